@@ -1,0 +1,72 @@
+// Korvane's start-up program: finds its installation folder, puts the jars
+// of its folder "lib" on the class path, starts the private Java runtime
+// with the application's main class and its own arguments, waits for it,
+// and shows every failure in a message box before it exits with status 1.
+
+#include "file_system.hpp"
+#include "java_process.hpp"
+#include "messages.hpp"
+#include "paths.hpp"
+#include "road.hpp"
+#include "startup.hpp"
+#include "system_message.hpp"
+
+#include <windows.h>
+
+namespace korvane {
+
+namespace {
+
+// Read once by init, before the launch; only read afterwards.
+ExecutablePath executablePath;
+std::vector<std::string> forwardedArguments;
+
+}  // namespace
+
+void init() {
+    LauncherArguments arguments = readLauncherArguments();
+    if (!arguments.ok) {
+        // Going on without the user's arguments would start the application
+        // with a different request than the one made.
+        errBox("CommandLineToArgvW: " + failureMessage(arguments.error));
+    }
+    // Element 0 is the program name, which is never forwarded.
+    if (!arguments.elements.empty()) {
+        forwardedArguments.assign(std::make_move_iterator(arguments.elements.begin() + 1),
+                                  std::make_move_iterator(arguments.elements.end()));
+    }
+    executablePath = readExecutablePath();
+}
+
+std::string getFolder() {
+    // A failed read shows the system message of its code alone, 0 included.
+    if (!executablePath.ok) errBox(systemMessage(executablePath.error));
+    return parentFolder(executablePath.path);
+}
+
+std::vector<std::string> listJars(const std::string& jarFolder) {
+    std::vector<std::string> jars = listEntries(joinPath({jarFolder, kJarPattern}));
+    if (jars.empty()) errBox(kNoJars);
+    return jars;
+}
+
+void main() {
+    const std::string folder = getFolder();
+    const std::string jarFolder = joinPath({folder, kJarFolderName});
+    const std::vector<std::string> jars = listJars(jarFolder);
+    const std::string classPath = joinClassPath(jars);
+    const std::string javaPath = joinPath({folder, kJavaFolder, kJavaBinFolder, kJavaFileName});
+    const std::vector<std::string> arguments = buildArgumentList(classPath, forwardedArguments);
+    if (const auto failure = runJava(javaPath, arguments)) errBox(*failure);
+}
+
+}  // namespace korvane
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // Before anything else, so that no system error box can appear for this
+    // process or, through inheritance, for the Java process.
+    korvane::setStartupErrorMode();
+    korvane::init();
+    korvane::main();
+    ::ExitProcess(0);
+}

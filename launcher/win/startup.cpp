@@ -1,0 +1,70 @@
+#include "startup.hpp"
+
+#include "cmdline.hpp"
+#include "handle.hpp"
+#include "paths.hpp"
+#include "wide.hpp"
+
+#include <windows.h>
+#include <shellapi.h>
+
+namespace korvane {
+
+void setStartupErrorMode() {
+    // SetErrorMode answers with the mode it replaces, so the first call reads
+    // the inherited mode and the second adds our flags to it.
+    const UINT inherited = ::SetErrorMode(SEM_NOGPFAULTERRORBOX);
+    ::SetErrorMode(inherited | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+}
+
+LauncherArguments readLauncherArguments() {
+    LauncherArguments result;
+    int count = 0;
+    ::SetLastError(0);
+    // The array and its strings are one LocalAlloc block.
+    UniqueArgv argv(::CommandLineToArgvW(::GetCommandLineW(), &count));
+    if (!argv) {
+        result.error = ::GetLastError();
+        return result;
+    }
+    result.elements.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const std::wstring_view element(argv.get()[i]);
+        result.elements.push_back(
+            argumentFromUnits(std::u16string(element.begin(), element.end())));
+    }
+    result.ok = true;
+    return result;
+}
+
+ExecutablePath readExecutablePath() {
+    // Paths beyond MAX_PATH exist (long-path aware systems, \\?\ installs);
+    // a cut path would name the wrong folder, so the buffer grows until the
+    // path fits, up to the longest path the system can hold.
+    constexpr DWORD kFirstSize = MAX_PATH;
+    constexpr DWORD kLargestSize = 32768;
+    ExecutablePath result;
+    std::wstring buffer;
+    for (DWORD size = kFirstSize;; size *= 2) {
+        buffer.assign(size, L'\0');
+        ::SetLastError(0);
+        const DWORD count = ::GetModuleFileNameW(nullptr, buffer.data(), size);
+        if (count == 0) {
+            result.error = ::GetLastError();
+            return result;
+        }
+        // A count below the size is the whole path; a count equal to it
+        // means the path was cut to fit.
+        if (count < size) {
+            result.path = normalizePath(fromWide(buffer.data(), count));
+            result.ok = true;
+            return result;
+        }
+        if (size >= kLargestSize) {
+            result.error = ERROR_INSUFFICIENT_BUFFER;
+            return result;
+        }
+    }
+}
+
+}  // namespace korvane

@@ -1,0 +1,468 @@
+#include "bench.hpp"
+
+#include "text.hpp"
+
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace korvane::e2e {
+
+namespace {
+
+std::wstring lastErrorText(const char* what) {
+    return std::wstring(what, what + std::strlen(what)) + L" failed, error " + std::to_wstring(GetLastError());
+}
+
+std::optional<std::string> readAll(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::string bytes;
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got > 0) bytes.append(chunk, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+}  // namespace
+
+std::string narrow(std::wstring_view text) {
+    std::u16string units(text.begin(), text.end());
+    return utf16ToUtf8(units);
+}
+
+const BenchPrograms& benchPrograms() {
+    static const BenchPrograms programs = [] {
+        BenchPrograms found;
+        int argc = 0;
+        LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+        for (int i = 1; argv != nullptr && i + 1 < argc; ++i) {
+            const std::wstring key = argv[i];
+            if (key == L"--launcher") found.launcher = argv[++i];
+            else if (key == L"--standin") found.standin = argv[++i];
+        }
+        if (argv != nullptr) LocalFree(argv);
+        return found;
+    }();
+    return programs;
+}
+
+// ---- File system -----------------------------------------------------------
+
+void removeTree(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY) || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(path.c_str())
+                                                                      : DeleteFileW(path.c_str());
+        ASSERT_TRUE(removed) << narrow(lastErrorText("removing ") + path);
+        return;
+    }
+    WIN32_FIND_DATAW entry;
+    const HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = entry.cFileName;
+            if (name != L"." && name != L"..") removeTree(path + L"\\" + name);
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    ASSERT_TRUE(RemoveDirectoryW(path.c_str())) << narrow(lastErrorText("RemoveDirectoryW ") + path);
+}
+
+void makeFolders(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return;
+    const auto slash = path.find_last_of(L'\\');
+    if (slash != std::wstring::npos && slash > 2) makeFolders(path.substr(0, slash));
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr)) << narrow(lastErrorText("CreateDirectoryW ") + path);
+}
+
+void writeFile(const std::wstring& path, std::string_view content) {
+    const HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << narrow(lastErrorText("CreateFileW ") + path);
+    DWORD written = 0;
+    const BOOL ok = WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+    CloseHandle(file);
+    ASSERT_TRUE(ok && written == content.size()) << narrow(lastErrorText("WriteFile ") + path);
+}
+
+void copyFileTo(const std::wstring& from, const std::wstring& to) {
+    ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE)) << narrow(lastErrorText("CopyFileW ") + from + L" -> " + to);
+}
+
+bool fileExists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+ScratchFolder::ScratchFolder(std::wstring path) : path_(std::move(path)) {
+    removeTree(path_);
+    makeFolders(path_);
+}
+
+ScratchFolder::~ScratchFolder() { removeTree(path_); }
+
+// ---- Installation ----------------------------------------------------------
+
+Installation::Installation(std::wstring folder) : folder_(std::move(folder)) {
+    const auto& programs = benchPrograms();
+    if (programs.launcher.empty() || programs.standin.empty()) {
+        ADD_FAILURE() << "the driver needs --launcher PATH and --standin PATH";
+        return;
+    }
+    removeTree(folder_);
+    makeFolders(folder_);
+    copyFileTo(programs.launcher, launcherPath());
+}
+
+Installation::~Installation() { removeTree(folder_); }
+
+void Installation::addJars(const std::vector<std::wstring>& names) {
+    makeFolders(libFolder());
+    for (const auto& name : names) writeFile(libFolder() + L"\\" + name);
+}
+
+void Installation::makeEmptyLib() { makeFolders(libFolder()); }
+
+void Installation::makeLibAFile() { writeFile(libFolder()); }
+
+void Installation::installStandin(const std::wstring& fileName) {
+    makeFolders(runtimeFolder());
+    copyFileTo(benchPrograms().standin, runtimeFolder() + L"\\" + fileName);
+}
+
+void Installation::makeRuntimeEmptyFile() {
+    makeFolders(runtimeFolder());
+    writeFile(runtimePath());
+}
+
+void Installation::makeRuntimeFolder() { makeFolders(runtimePath()); }
+
+void Installation::setStandinControl(std::uint32_t exitCode, const std::wstring& readyEvent,
+                                     const std::wstring& waitEvent) {
+    std::string control = "exit " + std::to_string(exitCode) + "\r\n";
+    if (!readyEvent.empty()) control += "ready " + narrow(readyEvent) + "\r\n";
+    if (!waitEvent.empty()) control += "wait " + narrow(waitEvent) + "\r\n";
+    makeFolders(runtimeFolder());
+    writeFile(runtimeFolder() + L"\\standin.ctl", control);
+}
+
+// ---- The stand-in's record -------------------------------------------------
+
+// Flags of a handle record, as the stand-in writes them.
+namespace {
+constexpr std::uint32_t kHandleValid = 0x1;
+constexpr std::uint32_t kHandleIsConsole = 0x2;
+constexpr std::uint32_t kHandleWriteOk = 0x4;
+constexpr std::uint32_t kHandleReadOk = 0x8;
+constexpr std::uint32_t kHandleReadEof = 0x10;
+constexpr std::uint32_t kHandleReadBlocked = 0x20;
+
+class RecordReader {
+public:
+    explicit RecordReader(std::string bytes) : bytes_(std::move(bytes)) {}
+    bool failed() const { return failed_; }
+    bool atEnd() const { return pos_ == bytes_.size(); }
+
+    bool magic(std::string_view tag) {
+        if (bytes_.compare(0, tag.size(), tag) != 0) return fail();
+        pos_ = tag.size();
+        return true;
+    }
+    std::uint32_t u32() {
+        if (bytes_.size() - pos_ < 4) return fail(), 0;
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes_[pos_ + i]);
+        pos_ += 4;
+        return v;
+    }
+    std::wstring text() {
+        const std::uint32_t count = u32();
+        if (failed_ || (bytes_.size() - pos_) / 2 < count) return fail(), std::wstring();
+        std::wstring s(count, L'\0');
+        for (std::uint32_t i = 0; i < count; ++i) {
+            s[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes_[pos_]) |
+                                        (static_cast<unsigned char>(bytes_[pos_ + 1]) << 8));
+            pos_ += 2;
+        }
+        return s;
+    }
+    std::vector<std::wstring> texts() {
+        const std::uint32_t count = u32();
+        std::vector<std::wstring> list;
+        for (std::uint32_t i = 0; i < count && !failed_; ++i) list.push_back(text());
+        return list;
+    }
+    StdHandleInfo handle() {
+        StdHandleInfo info;
+        info.flags = u32();
+        info.fileType = u32();
+        info.objectName = text();
+        return info;
+    }
+
+private:
+    bool fail() {
+        failed_ = true;
+        pos_ = bytes_.size();
+        return false;
+    }
+    std::string bytes_;
+    std::size_t pos_ = 0;
+    bool failed_ = false;
+};
+}  // namespace
+
+bool StdHandleInfo::valid() const { return flags & kHandleValid; }
+bool StdHandleInfo::isConsole() const { return flags & kHandleIsConsole; }
+bool StdHandleInfo::writeOk() const { return flags & kHandleWriteOk; }
+bool StdHandleInfo::readEof() const { return (flags & kHandleReadOk) && (flags & kHandleReadEof); }
+bool StdHandleInfo::readBlocked() const { return flags & kHandleReadBlocked; }
+
+std::optional<StandinRecord> readStandinRecord(const std::wstring& path) {
+    auto bytes = readAll(path);
+    if (!bytes) return std::nullopt;
+    RecordReader in(std::move(*bytes));
+    StandinRecord rec;
+    if (in.magic("KSR1")) {
+        rec.commandLine = in.text();
+        const std::uint32_t argc = in.u32();
+        rec.splitOk = argc != 0xFFFFFFFFu;
+        for (std::uint32_t i = 0; rec.splitOk && i < argc && !in.failed(); ++i) rec.argv.push_back(in.text());
+        rec.environment = in.texts();
+        rec.currentDirectory = in.text();
+        rec.modulePath = in.text();
+        rec.input = in.handle();
+        rec.output = in.handle();
+        rec.error = in.handle();
+        rec.errorMode = in.u32();
+        rec.startupFlags = in.u32();
+        rec.showWindow = in.u32();
+        rec.processId = in.u32();
+    }
+    if (in.failed() || !in.atEnd()) {
+        ADD_FAILURE() << "malformed stand-in record " << narrow(path);
+        return std::nullopt;
+    }
+    return rec;
+}
+
+// ---- Starting the launcher -------------------------------------------------
+
+std::wstring environmentBlock(const std::vector<std::wstring>& entries) {
+    std::wstring block;
+    for (const auto& entry : entries) {
+        block += entry;
+        block += L'\0';
+    }
+    if (entries.empty()) block += L'\0';
+    block += L'\0';
+    return block;
+}
+
+Launch::Launch(const LaunchSpec& spec) {
+    std::wstring commandLine = spec.commandLine;  // CreateProcessW may write to it
+    std::wstring block = environmentBlock(spec.environment);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessW(spec.application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_UNICODE_ENVIRONMENT, block.data(), spec.currentDirectory.c_str(), &startup, &info)) {
+        ADD_FAILURE() << narrow(lastErrorText("CreateProcessW ") + spec.application);
+        return;
+    }
+    CloseHandle(info.hThread);
+    process_ = info.hProcess;
+    processId_ = info.dwProcessId;
+}
+
+Launch::~Launch() {
+    if (process_ == nullptr) return;
+    if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(process_, 0xDEAD);
+        WaitForSingleObject(process_, 5000);
+    }
+    CloseHandle(process_);
+}
+
+namespace {
+
+std::wstring windowText(HWND window) {
+    wchar_t buffer[8192];
+    const int n = GetWindowTextW(window, buffer, static_cast<int>(std::size(buffer)));
+    return std::wstring(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+std::wstring className(HWND window) {
+    wchar_t buffer[256];
+    const int n = GetClassNameW(window, buffer, static_cast<int>(std::size(buffer)));
+    return std::wstring(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+struct BoxSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK findBox(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<BoxSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == search->processId && IsWindowVisible(window) && className(window) == L"#32770") {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK collectChild(HWND child, LPARAM param) {
+    auto* box = reinterpret_cast<BoxView*>(param);
+    if (!IsWindowVisible(child)) return TRUE;
+    const std::wstring kind = className(child);
+    const LONG style = GetWindowLongW(child, GWL_STYLE);
+    if (kind == L"Button") {
+        box->buttons.push_back(windowText(child));
+        box->buttonIds.push_back(GetDlgCtrlID(child));
+        box->buttonWindows.push_back(child);
+    } else if (kind == L"Static" && (style & SS_TYPEMASK) == SS_ICON) {
+        // Wine keeps an empty icon control in every box; only one that
+        // holds an icon shows one.
+        DWORD_PTR icon = 0;
+        if (SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, 2000, &icon) && icon != 0)
+            box->iconShown = true;
+    }
+    return TRUE;
+}
+
+BoxView describeBox(HWND window) {
+    BoxView box;
+    box.window = window;
+    box.caption = windowText(window);
+    if (HWND text = GetDlgItem(window, 0xFFFF)) box.text = windowText(text);
+    box.owner = GetWindow(window, GW_OWNER);
+    EnumChildWindows(window, collectChild, reinterpret_cast<LPARAM>(&box));
+    return box;
+}
+
+}  // namespace
+
+Launch::Event Launch::awaitExitOrBox(DWORD timeoutMs) {
+    if (process_ == nullptr) return Event::Hung;
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        if (WaitForSingleObject(process_, 25) == WAIT_OBJECT_0) return Event::Exited;
+        BoxSearch search{processId_, nullptr};
+        EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
+        if (search.found != nullptr) {
+            box_ = describeBox(search.found);
+            return Event::BoxShown;
+        }
+        if (GetTickCount64() > deadline) return Event::Hung;
+    }
+}
+
+void Launch::dismiss(Dismissal how) {
+    const HWND box = box_.window;
+    switch (how) {
+    case Dismissal::OkButton: {
+        ASSERT_FALSE(box_.buttonWindows.empty()) << "the box shows no button";
+        PostMessageW(box_.buttonWindows.front(), BM_CLICK, 0, 0);
+        break;
+    }
+    case Dismissal::EscapeKey: {
+        // Sent to the control with the focus, as the keyboard would, so the
+        // box's own dialog loop turns it into a cancel.
+        GUITHREADINFO gui{};
+        gui.cbSize = sizeof gui;
+        HWND target = box;
+        if (GetGUIThreadInfo(GetWindowThreadProcessId(box, nullptr), &gui) && gui.hwndFocus != nullptr)
+            target = gui.hwndFocus;
+        const UINT scan = MapVirtualKeyW(VK_ESCAPE, MAPVK_VK_TO_VSC);
+        PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, static_cast<LPARAM>(1 | (scan << 16)));
+        PostMessageW(target, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)));
+        break;
+    }
+    case Dismissal::CloseButton:
+        PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);
+        break;
+    }
+}
+
+std::optional<DWORD> Launch::awaitExit(DWORD timeoutMs) {
+    if (process_ == nullptr || WaitForSingleObject(process_, timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
+    DWORD status = 0;
+    if (!GetExitCodeProcess(process_, &status)) return std::nullopt;
+    return status;
+}
+
+Outcome runLaunch(const LaunchSpec& spec, Dismissal how) {
+    Outcome outcome;
+    Launch launch(spec);
+    if (!launch.started()) {
+        outcome.hung = true;
+        return outcome;
+    }
+    switch (launch.awaitExitOrBox()) {
+    case Launch::Event::Hung:
+        outcome.hung = true;
+        return outcome;
+    case Launch::Event::BoxShown:
+        outcome.boxShown = true;
+        outcome.box = launch.box();
+        launch.dismiss(how);
+        break;
+    case Launch::Event::Exited:
+        break;
+    }
+    const auto status = launch.awaitExit();
+    outcome.hung = !status.has_value();
+    outcome.exitStatus = status.value_or(0);
+    return outcome;
+}
+
+std::optional<StandinRecord> runStandinDirectly(const Installation& install, const LaunchSpec& like) {
+    LaunchSpec spec = like;
+    spec.application = install.runtimePath();
+    spec.commandLine = L"\"" + spec.application + L"\"";
+    Launch run(spec);
+    const auto status = run.awaitExit();
+    if (!status) {
+        ADD_FAILURE() << "the stand-in started on its own did not end";
+        return std::nullopt;
+    }
+    auto record = readStandinRecord(install.recordPath());
+    DeleteFileW(install.recordPath().c_str());
+    return record;
+}
+
+namespace {
+std::vector<std::wstring> ownEnvironment() {
+    std::vector<std::wstring> entries;
+    if (LPWCH block = GetEnvironmentStringsW()) {
+        for (const wchar_t* p = block; *p != L'\0'; p += wcslen(p) + 1) entries.emplace_back(p);
+        FreeEnvironmentStringsW(block);
+    }
+    return entries;
+}
+}  // namespace
+
+LaunchSpec launchSpecFor(const Installation& install, const std::wstring& arguments,
+                         const std::wstring& currentDirectory) {
+    LaunchSpec spec;
+    spec.application = install.launcherPath();
+    const bool quote = spec.application.find(L' ') != std::wstring::npos;
+    spec.commandLine = quote ? L"\"" + spec.application + L"\"" : spec.application;
+    if (!arguments.empty()) spec.commandLine += L" " + arguments;
+    spec.currentDirectory = currentDirectory;
+    spec.environment = ownEnvironment();
+    return spec;
+}
+
+}  // namespace korvane::e2e

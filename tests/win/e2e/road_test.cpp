@@ -1,0 +1,308 @@
+// The launch road end to end: the real launcher started in a real
+// installation folder, the stand-in runtime reporting what reached it.
+#include "bench.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace korvane::e2e {
+namespace {
+
+const std::wstring kMainClass = L"com.tesmond.korvane.pc.Korvane";
+
+// The launch has ended without a box and with status 0, and the stand-in has
+// left its record.
+StandinRecord expectCleanRun(const Outcome& outcome, const Installation& install) {
+    EXPECT_FALSE(outcome.hung) << "the launcher did not end";
+    EXPECT_FALSE(outcome.boxShown) << "unexpected box: " << narrow(outcome.box.text);
+    EXPECT_EQ(outcome.exitStatus, 0u);
+    auto record = readStandinRecord(install.recordPath());
+    if (!record) {
+        ADD_FAILURE() << "the stand-in runtime was not started";
+        return {};
+    }
+    return *record;
+}
+
+// ---- Command line as composed ------------------------------------------------
+
+struct CommandLineCase {
+    const char* name;
+    std::wstring folder;
+    std::vector<std::wstring> jars;
+    std::wstring launcherArguments;  // verbatim behind the program name
+    std::wstring classPath;
+    std::vector<std::wstring> forwarded;
+    std::wstring rawCommandLine;  // what the stand-in's GetCommandLineW gives
+};
+
+class CommandLine : public testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, ReachesTheRuntimeExactly) {
+    const auto& c = GetParam();
+    Installation install(c.folder);
+    install.addJars(c.jars);
+    install.installStandin();
+    const StandinRecord record = expectCleanRun(runLaunch(launchSpecFor(install, c.launcherArguments)), install);
+
+    EXPECT_EQ(record.commandLine, c.rawCommandLine);
+    std::vector<std::wstring> expected = {install.runtimePath(), L"-server", L"-Xmx512m", L"-classpath",
+                                          c.classPath, kMainClass};
+    expected.insert(expected.end(), c.forwarded.begin(), c.forwarded.end());
+    ASSERT_TRUE(record.splitOk);
+    EXPECT_EQ(record.argv, expected);
+    // The tested path is the application name.
+    EXPECT_EQ(record.modulePath, install.runtimePath());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, CommandLine,
+    testing::Values(
+        CommandLineCase{"TwoJars",
+                        LR"(D:\App)",
+                        {L"a.jar", L"b.jar"},
+                        L"",
+                        LR"(D:\App\lib\a.jar;D:\App\lib\b.jar)",
+                        {},
+                        LR"(D:\App\jre\bin\javaw.exe -server -Xmx512m -classpath D:\App\lib\a.jar;D:\App\lib\b.jar com.tesmond.korvane.pc.Korvane)"},
+        CommandLineCase{"OneJarEndsWithTheMainClass",
+                        LR"(D:\App)",
+                        {L"x.jar"},
+                        L"",
+                        LR"(D:\App\lib\x.jar)",
+                        {},
+                        LR"(D:\App\jre\bin\javaw.exe -server -Xmx512m -classpath D:\App\lib\x.jar com.tesmond.korvane.pc.Korvane)"},
+        CommandLineCase{"FolderWithSpacesAndAwkwardArguments",
+                        LR"(D:\Program Files\Demo App)",
+                        {L"a.jar", L"b.jar"},
+                        LR"(report.txt "D:\Data Files\\" "say \"hi\"" "")",
+                        LR"(D:\Program Files\Demo App\lib\a.jar;D:\Program Files\Demo App\lib\b.jar)",
+                        {L"report.txt", LR"(D:\Data Files\)", LR"(say "hi")", L""},
+                        LR"("D:\Program Files\Demo App\jre\bin\javaw.exe" -server -Xmx512m -classpath "D:\Program Files\Demo App\lib\a.jar;D:\Program Files\Demo App\lib\b.jar" com.tesmond.korvane.pc.Korvane report.txt "D:\Data Files\\" "say \"hi\"" "")"},
+        CommandLineCase{"TwoEmptyArguments",
+                        LR"(D:\App)",
+                        {L"x.jar"},
+                        LR"("" "")",
+                        LR"(D:\App\lib\x.jar)",
+                        {L"", L""},
+                        LR"(D:\App\jre\bin\javaw.exe -server -Xmx512m -classpath D:\App\lib\x.jar com.tesmond.korvane.pc.Korvane "" "")"},
+        // Only names ending in ".jar", case-sensitively, in byte order;
+        // sub-folders count, other entries do not.
+        CommandLineCase{"JarsInByteOrder",
+                        LR"(D:\App)",
+                        {L"lib2.jar", L"a.jar", L"B.jar", L"lib10.jar", L"\u00E9.jar", L"a.jar.jar", L"a-b.jar",
+                         L"X.JAR", L"x.Jar", L"app.jar.bak", L"app.jarx", L".jar"},
+                        L"",
+                        LR"(D:\App\lib\.jar;D:\App\lib\B.jar;D:\App\lib\a-b.jar;D:\App\lib\a.jar;D:\App\lib\a.jar.jar;D:\App\lib\lib10.jar;D:\App\lib\lib2.jar;D:\App\lib\)"
+                        L"\u00E9.jar",
+                        {},
+                        LR"(D:\App\jre\bin\javaw.exe -server -Xmx512m -classpath D:\App\lib\.jar;D:\App\lib\B.jar;D:\App\lib\a-b.jar;D:\App\lib\a.jar;D:\App\lib\a.jar.jar;D:\App\lib\lib10.jar;D:\App\lib\lib2.jar;D:\App\lib\)"
+                        L"\u00E9.jar com.tesmond.korvane.pc.Korvane"}),
+    caseName<CommandLineCase>);
+
+// The executable test settles on javaw.exe.exe: that file is started, while
+// the command line still names javaw.exe.
+TEST(RuntimeFoundByExtension, StartsTheFoundFileUnderTheComposedName) {
+    Installation install(LR"(D:\App)");
+    install.addJars({L"a.jar"});
+    install.installStandin(L"javaw.exe.exe");
+    const StandinRecord record = expectCleanRun(runLaunch(launchSpecFor(install)), install);
+    EXPECT_EQ(record.modulePath, install.runtimePath() + L".exe");
+    EXPECT_EQ(record.commandLine,
+              LR"(D:\App\jre\bin\javaw.exe -server -Xmx512m -classpath D:\App\lib\a.jar com.tesmond.korvane.pc.Korvane)");
+}
+
+// ---- Forwarded arguments -----------------------------------------------------
+
+struct ForwardCase {
+    const char* name;
+    std::wstring launcherCommandLine;  // the whole of it, program name first
+    std::vector<std::wstring> forwarded;
+};
+
+class ForwardedArguments : public testing::TestWithParam<ForwardCase> {};
+
+TEST_P(ForwardedArguments, FollowTheMainClassExactlyAndInOrder) {
+    const auto& c = GetParam();
+    Installation install(LR"(D:\App)");
+    install.addJars({L"a.jar"});
+    install.installStandin();
+    LaunchSpec spec = launchSpecFor(install);
+    spec.commandLine = c.launcherCommandLine;
+    const StandinRecord record = expectCleanRun(runLaunch(spec), install);
+
+    ASSERT_TRUE(record.splitOk);
+    ASSERT_EQ(record.argv.size(), 6 + c.forwarded.size());
+    EXPECT_EQ(record.argv[5], kMainClass);
+    const std::vector<std::wstring> forwarded(record.argv.begin() + 6, record.argv.end());
+    EXPECT_EQ(forwarded, c.forwarded);
+}
+
+const std::wstring k8192(8192, L'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, ForwardedArguments,
+    testing::Values(
+        ForwardCase{"None", LR"(D:\App\Korvane.exe)", {}},
+        ForwardCase{"InOrder", LR"(D:\App\Korvane.exe one two three)", {L"one", L"two", L"three"}},
+        ForwardCase{"SpacesQuotesEmptyTabs",
+                    L"D:\\App\\Korvane.exe \"a b\" \"\" \"say \\\"hi\\\"\" \"tab\there\" \"D:\\Data Files\\\\\"",
+                    {L"a b", L"", LR"(say "hi")", L"tab\there", LR"(D:\Data Files\)"}},
+        ForwardCase{"Backslashes", LR"(D:\App\Korvane.exe \\server\share\x a\\\"b c\\d\\)",
+                    {LR"(\\server\share\x)", LR"(a\"b)", LR"(c\\d\\)"}},
+        ForwardCase{"LookingLikeJavaOptions", LR"(D:\App\Korvane.exe -Xmx2g -classpath evil.jar -server)",
+                    {L"-Xmx2g", L"-classpath", L"evil.jar", L"-server"}},
+        ForwardCase{"ProgramNameOtherThanThePath", LR"("C:\Some Where\other name.exe" x)", {L"x"}},
+        ForwardCase{"EmptyProgramName", LR"("" x)", {L"x"}},
+        ForwardCase{"NonAscii", L"D:\\App\\Korvane.exe Zo\u00EB \u0414\u0435\u043C\u043E \U0001F600",
+                    {L"Zo\u00EB", L"\u0414\u0435\u043C\u043E", L"\U0001F600"}},
+        ForwardCase{"UnpairedSurrogateBecomesReplacement",
+                    std::wstring(LR"(D:\App\Korvane.exe a)") + wchar_t(0xD800) + L"b",
+                    {L"a\uFFFDb"}},
+        ForwardCase{"LongestKeptWhole", LR"(D:\App\Korvane.exe )" + k8192, {k8192}},
+        ForwardCase{"LongerCutTo8192Units", LR"(D:\App\Korvane.exe )" + k8192 + L"yz", {k8192}}),
+    caseName<ForwardCase>);
+
+// ---- What the Java process inherits ------------------------------------------
+
+struct EnvironmentCase {
+    const char* name;
+    std::vector<std::wstring> given;     // the launcher's environment
+    std::vector<std::wstring> expected;  // what the stand-in must see
+};
+
+class Inheritance : public testing::TestWithParam<EnvironmentCase> {};
+
+bool isNullDevice(const std::wstring& objectName) {
+    // Windows names the device itself; Wine names the host's /dev/null.
+    const std::wstring wineSuffix = LR"(\dev\null)";
+    return objectName == LR"(\Device\Null)" ||
+           (objectName.size() > wineSuffix.size() &&
+            objectName.compare(objectName.size() - wineSuffix.size(), wineSuffix.size(), wineSuffix) == 0);
+}
+
+// Handed on whole and in block order; unpaired surrogates come through the
+// launcher's UTF-8 as U+FFFD. Also: the launcher's current directory, the
+// null device on all three standard handles, and the launcher's error mode.
+TEST_P(Inheritance, EnvironmentDirectoryHandlesAndErrorMode) {
+    const auto& c = GetParam();
+    Installation install(LR"(D:\App)");
+    install.addJars({L"a.jar"});
+    install.installStandin();
+    ScratchFolder work(LR"(E:\Work)");
+    LaunchSpec spec = launchSpecFor(install, L"", work.path());
+    spec.environment = c.given;
+
+    // What the system itself adds to a child's environment: Wine appends
+    // entries of its own (WINE*, SystemDrive, SystemRoot) that are missing;
+    // they reach the stand-in behind the launcher's entries.
+    constexpr UINT kDriverMode = SEM_FAILCRITICALERRORS;
+    SetErrorMode(kDriverMode);
+    const auto baseline = runStandinDirectly(install, spec);
+    ASSERT_TRUE(baseline.has_value());
+    ASSERT_GE(baseline->environment.size(), c.given.size());
+    ASSERT_TRUE(std::equal(c.given.begin(), c.given.end(), baseline->environment.begin()))
+        << "the system does not hand a child its environment in order";
+    std::vector<std::wstring> expected = c.expected;
+    expected.insert(expected.end(), baseline->environment.begin() + static_cast<std::ptrdiff_t>(c.given.size()),
+                    baseline->environment.end());
+
+    const StandinRecord record = expectCleanRun(runLaunch(spec), install);
+
+    EXPECT_EQ(record.environment, expected);
+    EXPECT_EQ(record.currentDirectory, work.path());
+
+    for (const auto* handle : {&record.input, &record.output, &record.error}) {
+        SCOPED_TRACE(handle == &record.input ? "input" : handle == &record.output ? "output" : "error");
+        ASSERT_TRUE(handle->valid());
+        EXPECT_EQ(handle->fileType, static_cast<std::uint32_t>(FILE_TYPE_CHAR));
+        EXPECT_FALSE(handle->isConsole());
+        EXPECT_TRUE(isNullDevice(handle->objectName)) << narrow(handle->objectName);
+    }
+    EXPECT_TRUE(record.input.readEof()) << "reading standard input must give end of input at once";
+    EXPECT_FALSE(record.input.readBlocked());
+    EXPECT_TRUE(record.output.writeOk());
+    EXPECT_TRUE(record.error.writeOk());
+    EXPECT_EQ(record.startupFlags & (STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW),
+              static_cast<std::uint32_t>(STARTF_USESTDHANDLES));
+
+    // The launcher keeps the mode it was started with and adds its three
+    // flags. Wine starts every process with mode 0, so there is nothing to
+    // see there.
+    constexpr std::uint32_t kLauncherModes = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
+    if (baseline->errorMode == kDriverMode) {
+        EXPECT_EQ(record.errorMode, kDriverMode | kLauncherModes);
+    } else {
+        static bool noted = false;
+        if (!noted) std::printf("[ note     ] child processes do not inherit the error mode here; not checked\n");
+        noted = true;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndToEnd, Inheritance,
+    testing::Values(
+        EnvironmentCase{"UnsortedWithDriveEntries",
+                        {LR"(=D:=D:\Work)", L"B=2", L"A=1", LR"(=C:=C:\)"},
+                        {LR"(=D:=D:\Work)", L"B=2", L"A=1", LR"(=C:=C:\)"}},
+        EnvironmentCase{"Empty", {}, {}},
+        EnvironmentCase{"ValuesWithEqualsAndNonAscii",
+                        {L"Z=a=b=", L"Zo\u00EB=\u0414\u0435\u043C\u043E \U0001F600", L"EMPTY=", L"path=lower"},
+                        {L"Z=a=b=", L"Zo\u00EB=\u0414\u0435\u043C\u043E \U0001F600", L"EMPTY=", L"path=lower"}},
+        EnvironmentCase{"UnpairedSurrogate",
+                        {std::wstring(L"S=") + wchar_t(0xDC00) + L"x"},
+                        {L"S=\uFFFDx"}}),
+    caseName<EnvironmentCase>);
+
+// ---- Waiting -----------------------------------------------------------------
+
+BOOL CALLBACK findVisibleWindow(HWND window, LPARAM param) {
+    auto* pid = reinterpret_cast<DWORD*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == *pid && IsWindowVisible(window)) {
+        *pid = 0;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// While the Java process runs the launcher waits for it and shows nothing;
+// once it ends with 0, the launcher ends with 0.
+TEST(Waiting, LauncherWaitsSilentlyForTheRuntime) {
+    Installation install(LR"(D:\App)");
+    install.addJars({L"a.jar"});
+    install.installStandin();
+    const std::wstring suffix = std::to_wstring(GetCurrentProcessId());
+    const std::wstring readyName = L"korvane-e2e-ready-" + suffix;
+    const std::wstring releaseName = L"korvane-e2e-release-" + suffix;
+    const HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
+    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, releaseName.c_str());
+    ASSERT_NE(ready, nullptr);
+    ASSERT_NE(release, nullptr);
+    install.setStandinControl(0, readyName, releaseName);
+
+    {
+        Launch launch(launchSpecFor(install));
+        ASSERT_TRUE(launch.started());
+        ASSERT_EQ(WaitForSingleObject(ready, Launch::kPatienceMs), WAIT_OBJECT_0) << "the stand-in never started";
+
+        // A launcher that did not wait would be gone by now.
+        EXPECT_EQ(WaitForSingleObject(launch.process(), 1000), static_cast<DWORD>(WAIT_TIMEOUT));
+        DWORD pid = launch.processId();
+        EnumWindows(findVisibleWindow, reinterpret_cast<LPARAM>(&pid));
+        EXPECT_NE(pid, 0u) << "the launcher shows a window while the Java process runs";
+
+        SetEvent(release);
+        const auto status = launch.awaitExit();
+        ASSERT_TRUE(status.has_value()) << "the launcher did not end after the Java process";
+        EXPECT_EQ(*status, 0u);
+    }
+    CloseHandle(ready);
+    CloseHandle(release);
+}
+
+}  // namespace
+}  // namespace korvane::e2e

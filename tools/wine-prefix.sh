@@ -1,0 +1,20 @@
+#!/bin/bash
+# Creates (setup) or shuts down (cleanup) the test run's own Wine prefix.
+# One persistent wineserver serves the whole run, so its start-up is paid once.
+set -euo pipefail
+action=$1
+prefix=$2
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+case $action in
+  setup)
+    /usr/lib/wine/wineserver -k 2>/dev/null || true
+    rm -rf "$prefix"
+    mkdir -p "$prefix"
+    /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
+    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+    ;;
+  cleanup)
+    /usr/lib/wine/wineserver -k 2>/dev/null || true
+    ;;
+  *) echo "usage: $0 setup|cleanup PREFIX" >&2; exit 2 ;;
+esac
