@@ -12,6 +12,9 @@ case $action in
     mkdir -p "$prefix"
     /usr/lib/wine/wineserver -p </dev/null >/dev/null 2>&1
     /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+    # Without a window manager, Wine's X11 driver waits for one on every
+    # window it unmaps; unmanaged windows close at once.
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     ;;
   cleanup)
     /usr/lib/wine/wineserver -k 2>/dev/null || true

@@ -16,43 +16,6 @@ constexpr std::string_view kPermissionDenied = "permission denied";
 // What stands in for the system message when the failed call set no code.
 constexpr std::string_view kInvalidArgument = "invalid argument";
 
-// Decodes the UTF-8 sequence at text[i]; returns its length, or 0 when the
-// byte there does not begin a valid sequence (overlong forms, surrogates and
-// values above U+10FFFF included).
-std::size_t decodeAt(std::string_view text, std::size_t i, char32_t& codePoint) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-        codePoint = lead;
-        return 1;
-    }
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        minimum = 0x80;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        minimum = 0x800;
-        codePoint = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        minimum = 0x10000;
-        codePoint = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (text.size() - i < length) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto byte = static_cast<unsigned char>(text[i + k]);
-        if ((byte & 0xC0) != 0x80) return 0;
-        codePoint = (codePoint << 6) | (byte & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF) return 0;
-    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
-    return length;
-}
-
 // A backslash, the letter and the value in lower-case hexadecimal digits.
 void appendEscape(std::string& out, char letter, std::uint32_t value, int digits) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -110,7 +73,7 @@ std::string toLowerSimple(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
-        const std::size_t length = decodeAt(text, i, c);
+        const std::size_t length = decodeUtf8(text, i, c);
         if (length == 0) {
             out += text[i++];
             continue;
@@ -148,7 +111,7 @@ std::string quoteText(std::string_view text) {
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size();) {
         char32_t c = 0;
-        const std::size_t length = decodeAt(text, i, c);
+        const std::size_t length = decodeUtf8(text, i, c);
         if (length == 0) {
             appendEscape(out, 'x', static_cast<unsigned char>(text[i]), 2);
             ++i;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "paths.hpp"
+#include "text.hpp"
 
 namespace korvane {
 
@@ -25,34 +26,9 @@ bool isValid(Character c) { return c.value < kLoneByteBase; }
 
 // The character at text[i] (i < size): a valid sequence, or one lone byte.
 Character characterAt(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const Character lone{kLoneByteBase + lead, 1};
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length;
-    char32_t minimum;
-    char32_t value;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        minimum = 0x80;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        minimum = 0x800;
-        value = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        minimum = 0x10000;
-        value = lead & 0x07;
-    } else {
-        return lone;
-    }
-    if (text.size() - i < length) return lone;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto byte = static_cast<unsigned char>(text[i + k]);
-        if ((byte & 0xC0) != 0x80) return lone;
-        value = (value << 6) | (byte & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return lone;
+    char32_t value = 0;
+    const std::size_t length = decodeUtf8(text, i, value);
+    if (length == 0) return {kLoneByteBase + static_cast<unsigned char>(text[i]), 1};
     return {value, length};
 }
 

@@ -8,8 +8,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-// Decodes the sequence at text[i]; returns its length, or 0 when the byte
-// there does not begin a valid sequence.
+}  // namespace
+
 std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& codePoint) {
     const auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) {
@@ -43,8 +43,6 @@ std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& codePoint
     if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
     return length;
 }
-
-}  // namespace
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {

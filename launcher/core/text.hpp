@@ -1,6 +1,7 @@
 // Text conversions between the launcher's UTF-8 and the system's UTF-16.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@ std::u16string utf8ToUtf16(std::string_view text);
 // A high surrogate directly followed by a low one gives one character; every
 // other surrogate unit gives U+FFFD on its own.
 std::string utf16ToUtf8(std::u16string_view units);
+
+// Decodes the UTF-8 sequence at text[i] (i < size) into codePoint and gives
+// its length, or 0 when the byte there does not begin a valid sequence.
+std::size_t decodeUtf8(std::string_view text, std::size_t i, char32_t& codePoint);
 
 // Appends the UTF-8 form of one code point (no validity check).
 void appendUtf8(std::string& out, char32_t codePoint);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ struct EncodeCase {
     std::string element;
     std::string encoded;
 };
+
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 
 class EncodeArgumentTest : public ::testing::TestWithParam<EncodeCase> {};
 
@@ -57,6 +60,8 @@ struct CommandLineCase {
     std::vector<std::string> forwarded;
     std::string commandLine;
 };
+
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
 class BuildCommandLineTest : public ::testing::TestWithParam<CommandLineCase> {};
 
@@ -130,6 +135,8 @@ struct UnitsCase {
     std::u16string units;
     std::string expected;
 };
+
+void PrintTo(const UnitsCase& c, std::ostream* os) { *os << c.name; }
 
 class ArgumentFromUnitsTest : public ::testing::TestWithParam<UnitsCase> {};
 

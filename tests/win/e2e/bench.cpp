@@ -1,12 +1,12 @@
 #include "bench.hpp"
 
+#include "standin_format.hpp"
 #include "text.hpp"
 
 #include <shellapi.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 
 namespace korvane::e2e {
@@ -98,10 +98,6 @@ void copyFileTo(const std::wstring& from, const std::wstring& to) {
     ASSERT_TRUE(CopyFileW(from.c_str(), to.c_str(), FALSE)) << narrow(lastErrorText("CopyFileW ") + from + L" -> " + to);
 }
 
-bool fileExists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 ScratchFolder::ScratchFolder(std::wstring path) : path_(std::move(path)) {
     removeTree(path_);
     makeFolders(path_);
@@ -151,19 +147,15 @@ void Installation::setStandinControl(std::uint32_t exitCode, const std::wstring&
     if (!readyEvent.empty()) control += "ready " + narrow(readyEvent) + "\r\n";
     if (!waitEvent.empty()) control += "wait " + narrow(waitEvent) + "\r\n";
     makeFolders(runtimeFolder());
-    writeFile(runtimeFolder() + L"\\standin.ctl", control);
+    writeFile(runtimeFolder() + L"\\" + standin::kControlFileName, control);
 }
+
+std::wstring Installation::recordPath() const { return runtimeFolder() + L"\\" + standin::kRecordFileName; }
 
 // ---- The stand-in's record -------------------------------------------------
 
-// Flags of a handle record, as the stand-in writes them.
 namespace {
-constexpr std::uint32_t kHandleValid = 0x1;
-constexpr std::uint32_t kHandleIsConsole = 0x2;
-constexpr std::uint32_t kHandleWriteOk = 0x4;
-constexpr std::uint32_t kHandleReadOk = 0x8;
-constexpr std::uint32_t kHandleReadEof = 0x10;
-constexpr std::uint32_t kHandleReadBlocked = 0x20;
+using namespace korvane::standin;
 
 class RecordReader {
 public:
@@ -231,10 +223,10 @@ std::optional<StandinRecord> readStandinRecord(const std::wstring& path) {
     if (!bytes) return std::nullopt;
     RecordReader in(std::move(*bytes));
     StandinRecord rec;
-    if (in.magic("KSR1")) {
+    if (in.magic(kRecordMagic)) {
         rec.commandLine = in.text();
         const std::uint32_t argc = in.u32();
-        rec.splitOk = argc != 0xFFFFFFFFu;
+        rec.splitOk = argc != kSplitFailed;
         for (std::uint32_t i = 0; rec.splitOk && i < argc && !in.failed(); ++i) rec.argv.push_back(in.text());
         rec.environment = in.texts();
         rec.currentDirectory = in.text();
@@ -274,16 +266,32 @@ Launch::Launch(const LaunchSpec& spec) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
     if (!CreateProcessW(spec.application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT, block.data(), spec.currentDirectory.c_str(), &startup, &info)) {
+                        CREATE_UNICODE_ENVIRONMENT | (spec.suspended ? CREATE_SUSPENDED : 0), block.data(),
+                        spec.currentDirectory.c_str(), &startup, &info)) {
         ADD_FAILURE() << narrow(lastErrorText("CreateProcessW ") + spec.application);
         return;
     }
-    CloseHandle(info.hThread);
+    if (spec.suspended) {
+        thread_ = info.hThread;
+    } else {
+        CloseHandle(info.hThread);
+    }
     process_ = info.hProcess;
     processId_ = info.dwProcessId;
 }
 
+void Launch::resume() {
+    ASSERT_NE(thread_, nullptr) << "the launcher was not created suspended";
+    EXPECT_NE(ResumeThread(thread_), static_cast<DWORD>(-1));
+    CloseHandle(thread_);
+    thread_ = nullptr;
+}
+
 Launch::~Launch() {
+    if (thread_ != nullptr) {
+        ResumeThread(thread_);
+        CloseHandle(thread_);
+    }
     if (process_ == nullptr) return;
     if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
         TerminateProcess(process_, 0xDEAD);
@@ -306,16 +314,18 @@ std::wstring className(HWND window) {
     return std::wstring(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
-struct BoxSearch {
+struct WindowSearch {
     DWORD processId;
+    const wchar_t* className;
     HWND found;
 };
 
-BOOL CALLBACK findBox(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<BoxSearch*>(param);
+BOOL CALLBACK matchWindow(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner == search->processId && IsWindowVisible(window) && className(window) == L"#32770") {
+    if (owner == search->processId && IsWindowVisible(window) &&
+        (search->className == nullptr || className(window) == search->className)) {
         search->found = window;
         return FALSE;
     }
@@ -329,7 +339,6 @@ BOOL CALLBACK collectChild(HWND child, LPARAM param) {
     const LONG style = GetWindowLongW(child, GWL_STYLE);
     if (kind == L"Button") {
         box->buttons.push_back(windowText(child));
-        box->buttonIds.push_back(GetDlgCtrlID(child));
         box->buttonWindows.push_back(child);
     } else if (kind == L"Static" && (style & SS_TYPEMASK) == SS_ICON) {
         // Wine keeps an empty icon control in every box; only one that
@@ -353,20 +362,35 @@ BoxView describeBox(HWND window) {
 
 }  // namespace
 
+HWND findVisibleWindow(DWORD processId, const wchar_t* windowClass) {
+    WindowSearch search{processId, windowClass, nullptr};
+    EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 Launch::Event Launch::awaitExitOrBox(DWORD timeoutMs) {
     if (process_ == nullptr) return Event::Hung;
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
         if (WaitForSingleObject(process_, 25) == WAIT_OBJECT_0) return Event::Exited;
-        BoxSearch search{processId_, nullptr};
-        EnumWindows(findBox, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) {
-            box_ = describeBox(search.found);
+        if (HWND box = findVisibleWindow(processId_, L"#32770")) {
+            box_ = describeBox(box);
             return Event::BoxShown;
         }
         if (GetTickCount64() > deadline) return Event::Hung;
     }
 }
+
+const char* dismissalName(Dismissal how) {
+    switch (how) {
+    case Dismissal::OkButton: return "Ok";
+    case Dismissal::EscapeKey: return "Esc";
+    case Dismissal::CloseButton: return "Close";
+    }
+    return "?";
+}
+
+void PrintTo(Dismissal how, std::ostream* os) { *os << dismissalName(how); }
 
 void Launch::dismiss(Dismissal how) {
     const HWND box = box_.window;

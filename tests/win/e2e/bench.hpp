@@ -23,6 +23,21 @@ struct BenchPrograms {
 };
 const BenchPrograms& benchPrograms();
 
+// Closes the handle it holds.
+class UniqueHandle {
+public:
+    explicit UniqueHandle(HANDLE handle = nullptr) : handle_(handle) {}
+    ~UniqueHandle() {
+        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
 // ---- File system -----------------------------------------------------------
 
 // Removes a file or a folder with everything in it; a missing path is fine.
@@ -31,7 +46,6 @@ void removeTree(const std::wstring& path);
 void makeFolders(const std::wstring& path);
 void writeFile(const std::wstring& path, std::string_view content = {});
 void copyFileTo(const std::wstring& from, const std::wstring& to);
-bool fileExists(const std::wstring& path);
 
 // A folder made empty for one test and removed again when the object goes.
 class ScratchFolder {
@@ -78,7 +92,7 @@ public:
     void setStandinControl(std::uint32_t exitCode, const std::wstring& readyEvent = {},
                            const std::wstring& waitEvent = {});
 
-    std::wstring recordPath() const { return runtimeFolder() + L"\\standin.rec"; }
+    std::wstring recordPath() const;
 
 private:
     std::wstring folder_;
@@ -124,6 +138,8 @@ struct LaunchSpec {
     // The environment block's entries in order; none gives a block of two
     // zero units.
     std::vector<std::wstring> environment;
+    // Created with its main thread suspended until Launch::resume().
+    bool suspended = false;
 };
 
 // The block CreateProcessW takes with CREATE_UNICODE_ENVIRONMENT.
@@ -134,13 +150,17 @@ struct BoxView {
     std::wstring caption;
     std::wstring text;                  // the static control with id 0xFFFF
     std::vector<std::wstring> buttons;  // visible buttons, in child order
-    std::vector<int> buttonIds;
     std::vector<HWND> buttonWindows;
     bool iconShown = false;             // a visible SS_ICON static holding an icon
     HWND owner = nullptr;
 };
 
+// A visible top-level window of the process, of the class if one is given.
+HWND findVisibleWindow(DWORD processId, const wchar_t* windowClass = nullptr);
+
 enum class Dismissal { OkButton, EscapeKey, CloseButton };
+const char* dismissalName(Dismissal how);
+void PrintTo(Dismissal how, std::ostream* os);
 
 // A started launcher. The destructor ends a process that is still running, so
 // a failed test leaves nothing behind.
@@ -154,6 +174,8 @@ public:
     bool started() const { return process_ != nullptr; }
     DWORD processId() const { return processId_; }
     HANDLE process() const { return process_; }
+    // Lets a launcher created suspended run.
+    void resume();
 
     enum class Event { Exited, BoxShown, Hung };
     // Waits until the process ends or shows its message box.
@@ -168,11 +190,13 @@ public:
 
 private:
     HANDLE process_ = nullptr;
+    HANDLE thread_ = nullptr;  // kept only while suspended
     DWORD processId_ = 0;
     BoxView box_;
 };
 
-// What one launch came to when its box, if any, is dismissed with OK.
+// What one launch came to, its box (if any) dismissed as `how` says. `hung`
+// also covers a launcher that could not be started (already a failure).
 struct Outcome {
     bool hung = false;
     bool boxShown = false;
@@ -187,7 +211,8 @@ Outcome runLaunch(const LaunchSpec& spec, Dismissal how = Dismissal::OkButton);
 std::optional<StandinRecord> runStandinDirectly(const Installation& install, const LaunchSpec& like);
 
 // The usual way to start an installation's launcher: its own path as the
-// program name, followed by `arguments` verbatim.
+// program name, followed by `arguments` verbatim; the driver's own
+// environment; E:\ as current directory.
 LaunchSpec launchSpecFor(const Installation& install, const std::wstring& arguments = {},
                          const std::wstring& currentDirectory = L"E:\\");
 

@@ -31,15 +31,7 @@ struct ExitCase {
     std::uint32_t code;
     const wchar_t* text;
 };
-
-const char* dismissalName(Dismissal how) {
-    switch (how) {
-    case Dismissal::OkButton: return "Ok";
-    case Dismissal::EscapeKey: return "Esc";
-    case Dismissal::CloseButton: return "Close";
-    }
-    return "?";
-}
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << narrow(c.text); }
 
 class NonZeroExit : public testing::TestWithParam<std::tuple<ExitCase, Dismissal>> {};
 
@@ -75,6 +67,7 @@ struct NoJarsCase {
     Lib lib;
     bool runtime;
 };
+void PrintTo(const NoJarsCase& c, std::ostream* os) { *os << c.name; }
 
 class NoJars : public testing::TestWithParam<NoJarsCase> {};
 
@@ -111,6 +104,7 @@ struct NotFoundCase {
     Runtime runtime;
     std::wstring text;
 };
+void PrintTo(const NotFoundCase& c, std::ostream* os) { *os << c.name; }
 
 class RuntimeNotFound : public testing::TestWithParam<NotFoundCase> {};
 

@@ -37,6 +37,7 @@ struct CommandLineCase {
     std::vector<std::wstring> forwarded;
     std::wstring rawCommandLine;  // what the stand-in's GetCommandLineW gives
 };
+void PrintTo(const CommandLineCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLine : public testing::TestWithParam<CommandLineCase> {};
 
@@ -121,6 +122,7 @@ struct ForwardCase {
     std::wstring launcherCommandLine;  // the whole of it, program name first
     std::vector<std::wstring> forwarded;
 };
+void PrintTo(const ForwardCase& c, std::ostream* os) { *os << c.name; }
 
 class ForwardedArguments : public testing::TestWithParam<ForwardCase> {};
 
@@ -172,6 +174,7 @@ struct EnvironmentCase {
     std::vector<std::wstring> given;     // the launcher's environment
     std::vector<std::wstring> expected;  // what the stand-in must see
 };
+void PrintTo(const EnvironmentCase& c, std::ostream* os) { *os << c.name; }
 
 class Inheritance : public testing::TestWithParam<EnvironmentCase> {};
 
@@ -225,8 +228,10 @@ TEST_P(Inheritance, EnvironmentDirectoryHandlesAndErrorMode) {
     EXPECT_FALSE(record.input.readBlocked());
     EXPECT_TRUE(record.output.writeOk());
     EXPECT_TRUE(record.error.writeOk());
+    // Standard handles and nothing about the window.
     EXPECT_EQ(record.startupFlags & (STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW),
               static_cast<std::uint32_t>(STARTF_USESTDHANDLES));
+    EXPECT_EQ(record.showWindow, 0u);
 
     // The launcher keeps the mode it was started with and adds its three
     // flags. Wine starts every process with mode 0, so there is nothing to
@@ -258,17 +263,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Waiting -----------------------------------------------------------------
 
-BOOL CALLBACK findVisibleWindow(HWND window, LPARAM param) {
-    auto* pid = reinterpret_cast<DWORD*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == *pid && IsWindowVisible(window)) {
-        *pid = 0;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // While the Java process runs the launcher waits for it and shows nothing;
 // once it ends with 0, the launcher ends with 0.
 TEST(Waiting, LauncherWaitsSilentlyForTheRuntime) {
@@ -278,30 +272,34 @@ TEST(Waiting, LauncherWaitsSilentlyForTheRuntime) {
     const std::wstring suffix = std::to_wstring(GetCurrentProcessId());
     const std::wstring readyName = L"korvane-e2e-ready-" + suffix;
     const std::wstring releaseName = L"korvane-e2e-release-" + suffix;
-    const HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
-    const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, releaseName.c_str());
-    ASSERT_NE(ready, nullptr);
-    ASSERT_NE(release, nullptr);
+    const UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
+    const UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, releaseName.c_str()));
+    ASSERT_NE(ready.get(), nullptr);
+    ASSERT_NE(release.get(), nullptr);
     install.setStandinControl(0, readyName, releaseName);
 
-    {
-        Launch launch(launchSpecFor(install));
-        ASSERT_TRUE(launch.started());
-        ASSERT_EQ(WaitForSingleObject(ready, Launch::kPatienceMs), WAIT_OBJECT_0) << "the stand-in never started";
+    Launch launch(launchSpecFor(install));
+    ASSERT_TRUE(launch.started());
+    // However the test ends, the stand-in is released and the launcher has
+    // ended before the installation is removed.
+    struct ReleaseOnExit {
+        HANDLE event;
+        HANDLE launcher;
+        ~ReleaseOnExit() {
+            SetEvent(event);
+            WaitForSingleObject(launcher, Launch::kPatienceMs);
+        }
+    } releaseOnExit{release.get(), launch.process()};
+    ASSERT_EQ(WaitForSingleObject(ready.get(), Launch::kPatienceMs), WAIT_OBJECT_0) << "the stand-in never started";
 
-        // A launcher that did not wait would be gone by now.
-        EXPECT_EQ(WaitForSingleObject(launch.process(), 1000), static_cast<DWORD>(WAIT_TIMEOUT));
-        DWORD pid = launch.processId();
-        EnumWindows(findVisibleWindow, reinterpret_cast<LPARAM>(&pid));
-        EXPECT_NE(pid, 0u) << "the launcher shows a window while the Java process runs";
+    // A launcher that did not wait would be gone by now.
+    EXPECT_EQ(WaitForSingleObject(launch.process(), 1000), static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(findVisibleWindow(launch.processId()), nullptr) << "the launcher shows a window while Java runs";
 
-        SetEvent(release);
-        const auto status = launch.awaitExit();
-        ASSERT_TRUE(status.has_value()) << "the launcher did not end after the Java process";
-        EXPECT_EQ(*status, 0u);
-    }
-    CloseHandle(ready);
-    CloseHandle(release);
+    SetEvent(release.get());
+    const auto status = launch.awaitExit();
+    ASSERT_TRUE(status.has_value()) << "the launcher did not end after the Java process";
+    EXPECT_EQ(*status, 0u);
 }
 
 }  // namespace

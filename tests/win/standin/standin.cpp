@@ -11,13 +11,13 @@
 //   "KSR1"
 //   text   raw command line (GetCommandLineW)
 //   uint32 count, then that many texts: CommandLineToArgvW's split
-//          (count 0xFFFFFFFF and nothing else when the split failed)
+//          (count kSplitFailed and nothing else when the split failed)
 //   uint32 count, then that many texts: the environment block's entries in
 //          block order, without their terminating zero units
 //   text   current directory (GetCurrentDirectoryW)
 //   text   own module path (GetModuleFileNameW)
 //   3 x handle record, for STD_INPUT, STD_OUTPUT, STD_ERROR:
-//          uint32 flags (kHandle* below), uint32 GetFileType,
+//          uint32 flags (kHandle* of standin_format.hpp), uint32 GetFileType,
 //          text   object name (NtQueryObject ObjectNameInformation, may be empty)
 //   uint32 error mode (GetErrorMode)
 //   uint32 STARTUPINFO dwFlags, uint32 STARTUPINFO wShowWindow
@@ -31,18 +31,15 @@
 #include <shellapi.h>
 #include <winternl.h>
 
+#include "../e2e/standin_format.hpp"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr std::uint32_t kHandleValid = 0x1;        // not null, not INVALID_HANDLE_VALUE
-constexpr std::uint32_t kHandleIsConsole = 0x2;    // GetConsoleMode succeeded
-constexpr std::uint32_t kHandleWriteOk = 0x4;      // WriteFile of one byte wrote one byte
-constexpr std::uint32_t kHandleReadOk = 0x8;       // ReadFile returned TRUE
-constexpr std::uint32_t kHandleReadEof = 0x10;     // ... and delivered 0 bytes
-constexpr std::uint32_t kHandleReadBlocked = 0x20;  // ReadFile did not return within 2 s
+using namespace korvane::standin;
 
 constexpr DWORD kWaitLimitMs = 120000;
 // Ends the stand-in when its record could not be written, so that a test
@@ -129,12 +126,17 @@ void recordHandle(Record& rec, DWORD which) {
         name = objectName(h);
         DWORD mode = 0;
         if (GetConsoleMode(h, &mode)) flags |= kHandleIsConsole;
-        if (which != STD_INPUT_HANDLE) {
+        // Only a character device that is no console is probed: a pipe or a
+        // disk file must not receive a stray byte, and NUL is a character
+        // device.
+        if (type != FILE_TYPE_CHAR || (flags & kHandleIsConsole)) {
+            // not probed
+        } else if (which != STD_INPUT_HANDLE) {
             DWORD written = 0;
             if (WriteFile(h, "x", 1, &written, nullptr) && written == 1) flags |= kHandleWriteOk;
-        } else if (!(flags & kHandleIsConsole)) {
-            // A pipe or a character device other than NUL may block: read on
-            // a thread of its own and give up after a while.
+        } else {
+            // A character device other than NUL may block: read on a thread
+            // of its own and give up after a while.
             // The probe is left behind (not freed) if the read never returns.
             auto* probe = new ReadProbe{h, FALSE, 0};
             const HANDLE thread = CreateThread(nullptr, 0, readOneByte, probe, 0, nullptr);
@@ -236,7 +238,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const std::wstring folder = folderOf(self);
 
     Record rec;
-    rec.magic("KSR1");
+    rec.magic(kRecordMagic);
 
     const wchar_t* raw = GetCommandLineW();
     rec.text(raw, wcslen(raw));
@@ -247,7 +249,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         for (int i = 0; i < argc; ++i) rec.text(argv[i], wcslen(argv[i]));
         LocalFree(argv);
     } else {
-        rec.u32(0xFFFFFFFFu);
+        rec.u32(kSplitFailed);
     }
 
     std::vector<std::wstring> environment;
@@ -272,8 +274,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     rec.u32(startup.wShowWindow);
     rec.u32(GetCurrentProcessId());
 
-    const Control control = readControl(folder + L"standin.ctl");
-    if (!writeAtomically(folder + L"standin.rec", rec.bytes())) ExitProcess(kRecordFailedExitCode);
+    const Control control = readControl(folder + kControlFileName);
+    if (!writeAtomically(folder + kRecordFileName, rec.bytes())) ExitProcess(kRecordFailedExitCode);
 
     if (!control.readyEvent.empty()) {
         if (HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, control.readyEvent.c_str())) {

@@ -148,7 +148,9 @@ ArgumentList splitWithRuntime(const std::wstring& echo, const std::string& comma
     std::vector<unsigned char> output;
     unsigned char chunk[65536];
     DWORD got = 0;
-    while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) output.insert(output.end(), chunk, chunk + got);
+    while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+        output.insert(output.end(), chunk, chunk + got);
+    }
     CloseHandle(readEnd);
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD exitCode = 1;
@@ -185,8 +187,8 @@ ArgumentList splitWithRuntime(const std::wstring& echo, const std::string& comma
     return elements;
 }
 
-// Elements whose encoded forms exercise every rule; they go first in both
-// round trips so a fault shows on a readable list.
+// One readable list whose encoded forms exercise every rule, so a fault shows
+// here before the random lists bury it.
 const ArgumentList kHandPicked{
     R"(D:\Program Files\Demo App\jre\bin\javaw.exe)",
     "-server", R"(D:\Data Files\)", R"(D:\Data Files\\)", R"(D:\Data\)", R"(\\)", R"(a"b)", R"(")",
