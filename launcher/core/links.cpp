@@ -8,12 +8,18 @@ namespace korvane {
 
 namespace {
 
-// A target with a volume ("E:\x", "E:x", "\\server\share\x") or a root
-// ("\x") does not depend on where the link lies; any other target is read
-// from the folder that holds the link, as the system resolves it.
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A target with a volume ("E:\x", "\\server\share\x", "\\?\E:\x") names
+// the same entry wherever the link lies. A rooted target ("\x") starts at the
+// root of the link's own volume, as the system reads a relative link. Any
+// other target is read from the folder that holds the link.
 std::string resolveTarget(const std::string& link, const std::string& target) {
-    const bool rooted = !target.empty() && (target.front() == '\\' || target.front() == '/');
-    if (rooted || !volumeName(target).empty()) return normalizePath(target);
+    const bool twoSeparators = target.size() >= 2 && isSeparator(target[0]) && isSeparator(target[1]);
+    if (!volumeName(target).empty() || twoSeparators) return normalizePath(target);
+    if (!target.empty() && isSeparator(target.front())) {
+        return normalizePath(std::string(volumeName(link)) + target);
+    }
     return joinPath({parentFolder(link), target});
 }
 
