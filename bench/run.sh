@@ -3,7 +3,7 @@
 # figures: the size of the release launcher, the microbenchmarks of the pure
 # core, and the launch overhead and memory under Wine.
 #
-#   bench/run.sh           the full run (about ten minutes)
+#   bench/run.sh           the full run (about five minutes)
 #   bench/run.sh --quick   few runs and short times: shows that everything
 #                          builds and runs (CI); its figures mean little
 #
@@ -52,7 +52,7 @@ echo
 echo "== Microbenchmarks of the pure core"
 build "$out/bench-native" "$src" -DKORVANE_TESTS=OFF -DKORVANE_BENCH=ON
 min_time=0.5
-((quick)) && min_time=0.001
+((quick)) && min_time=0.02
 # glibc hands blocks above 128 KiB back to the system at every free, so each
 # iteration at the large sizes would pay for fresh pages; keeping them in the
 # heap lets the figures show the algorithms. The launcher's own texts stay
@@ -82,6 +82,7 @@ for family, f in families.items():
     print(f'  {family:<34} {n0:>7}..{n1:<8} {t0:>9.4g} {u0:<2} {t1:>9.4g} {u1:<2} {fit:>8}')
 print('Steps fitted above n log n: ' + (', '.join(faster) if faster else 'none'))
 PY
+((quick)) && echo "(quick run: a few iterations per size, so the fits are rough)"
 
 echo
 echo "== Launch overhead under Wine (x86_64 builds)"

@@ -8,11 +8,14 @@
 // strings and the verbose terminate handler with its demangler and printf:
 // most of the executable. These cases can only arise when
 // memory runs out or a length is impossible, which the launcher cannot
-// recover from, so each ends the process with std::abort(): what an uncaught
-// exception would have come to through std::terminate().
+// recover from, so each ends the process as every other failure does: a
+// message box, then status 1. The box is built from constants alone, since
+// nothing more can be allocated.
 //
 // Only the launcher links this file; the test programs keep the library's
 // throwing helpers.
+
+#include <windows.h>
 
 #include <bits/functexcept.h>
 
@@ -22,7 +25,12 @@
 
 namespace {
 
-[[noreturn]] void endProcess() { std::abort(); }
+// std::abort() would show the C runtime's own error box under another
+// caption; this one matches the launcher's failure report.
+[[noreturn]] void endProcess() {
+    ::MessageBoxW(nullptr, L"out of memory", L"Korvane", 0);
+    ::ExitProcess(1);
+}
 
 }  // namespace
 

@@ -95,12 +95,21 @@ def time_rounds(cmds, env, rounds, runs, warmup, scratch):
                 '--export-json', str(export)]
         for name in order:
             argv += ['-n', name, shell_words(cmds[name])]
-        subprocess.run(argv, env=env, check=True, stdout=subprocess.DEVNULL)
+        # hyperfine's own advice on outliers is noise here; its errors are not.
+        done = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        if done.returncode != 0:
+            sys.exit(f'hyperfine failed ({done.returncode}):\n{done.stderr}')
         for result in json.loads(export.read_text())['results']:
             times[result['command']] += result['times']
             cpu[result['command']].append(result['user'] + result['system'])
         print(f'  round {r + 1}/{rounds} done', file=sys.stderr, flush=True)
     return times, cpu
+
+
+def round_ratios(times, limit_times, runs):
+    """The ratio of the medians within each round."""
+    return [statistics.median(times[i:i + runs]) / statistics.median(limit_times[i:i + runs])
+            for i in range(0, len(times), runs)]
 
 
 def peak_memory(programs, install, name, hold_ms, repeats, env):
@@ -151,12 +160,16 @@ def main():
     runs = len(times['limit'])
     print(f'Launch under Wine: median of {runs} runs each ({args.rounds} rounds of {args.runs}), '
           f'ratio to the limit program')
-    print(f'  {"program":<10} {"median ms":>10} {"ratio":>7} {"min ms":>8} {"max ms":>8} {"cpu ms":>7}')
+    print(f'  {"program":<10} {"median ms":>10} {"ratio":>7} {"rounds":>13} {"min ms":>8} {"max ms":>8} '
+          f'{"cpu ms":>7}')
     for name in cmds:
         t = times[name]
-        print(f'  {name:<10} {medians[name]:>10.1f} {medians[name] / limit:>7.3f} {min(t) * 1000:>8.1f} '
-              f'{max(t) * 1000:>8.1f} {statistics.mean(cpu[name]) * 1000:>7.1f}')
-    print('  (cpu ms: mean user + system time of the whole run, Wine included)')
+        spread = round_ratios(times[name], times['limit'], args.runs)
+        print(f'  {name:<10} {medians[name]:>10.1f} {medians[name] / limit:>7.3f} '
+              f'{min(spread):>6.2f}..{max(spread):<5.2f} {min(t) * 1000:>8.1f} {max(t) * 1000:>8.1f} '
+              f'{statistics.mean(cpu[name]) * 1000:>7.1f}')
+    print('  (rounds: lowest and highest ratio of one round\'s medians, which shows the noise;')
+    print('   cpu ms: mean user + system time of the whole run, Wine included)')
     print(f'Memory while the stand-in runs (median of {args.memory_runs}; Wine counters: '
           'peak working set = VmHWM, private = RssAnon + VmSwap)')
     print(f'  {"program":<10} {"peak working set":>17} {"private":>12}')

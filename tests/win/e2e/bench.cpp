@@ -280,6 +280,8 @@ Launch::Launch(const LaunchSpec& spec) {
     processId_ = info.dwProcessId;
 }
 
+Launch::Launch(HANDLE process, DWORD processId) : process_(process), processId_(processId) {}
+
 void Launch::resume() {
     ASSERT_NE(thread_, nullptr) << "the launcher was not created suspended";
     EXPECT_NE(ResumeThread(thread_), static_cast<DWORD>(-1));

@@ -167,6 +167,9 @@ void PrintTo(Dismissal how, std::ostream* os);
 class Launch {
 public:
     explicit Launch(const LaunchSpec& spec);
+    // Takes over a process that was started by other means (its handle is
+    // closed with the object), for starts that CreateProcessW cannot make.
+    Launch(HANDLE process, DWORD processId);
     ~Launch();
     Launch(const Launch&) = delete;
     Launch& operator=(const Launch&) = delete;
