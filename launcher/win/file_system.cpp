@@ -118,10 +118,12 @@ EntryAttributes WindowsFileSystem::attributes(const std::string& path) {
     result.attributes = data.dwFileAttributes;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         // Other reparse points (deduplicated files, cloud placeholders) are
-        // judged by their own attributes; one whose data cannot be read is
-        // taken for a link, so that readLink reports why.
+        // judged by their own attributes, and so is an entry that turns out
+        // to hold no reparse data (Wine shows a Unix symbolic link to a
+        // folder so). One whose data cannot be read otherwise is taken for a
+        // link, so that readLink reports why.
         const ReparseRead reparse = readReparsePoint(path);
-        result.isLink = !reparse.ok || isLinkTag(reparse.tag);
+        result.isLink = reparse.ok ? isLinkTag(reparse.tag) : reparse.error != ERROR_NOT_A_REPARSE_POINT;
     }
     return result;
 }

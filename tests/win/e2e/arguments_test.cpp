@@ -60,8 +60,9 @@ TEST_P(PairAtTheCut, LeavesNoHalfOfAPair) {
     const auto forwarded = forwardedBy(LR"(D:\App\Korvane.exe )" + c.argument + L" after");
     ASSERT_TRUE(forwarded.has_value());
     ASSERT_EQ(forwarded->size(), 2u);
-    EXPECT_EQ((*forwarded)[0].size(), c.forwarded.size());
-    EXPECT_TRUE((*forwarded)[0] == c.forwarded) << "ends in " << narrow((*forwarded)[0].substr(8185));
+    const std::wstring& cut = (*forwarded)[0];
+    EXPECT_EQ(cut.size(), c.forwarded.size());
+    EXPECT_TRUE(cut == c.forwarded) << "ends in " << narrow(cut.substr(cut.size() < 8 ? 0 : cut.size() - 8));
     EXPECT_EQ((*forwarded)[1], L"after");
 }
 

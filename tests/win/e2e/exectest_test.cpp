@@ -104,7 +104,9 @@ TEST_P(ExecutableTest, StartsTheFirstCandidateThatIsAFile) {
         std::vector<std::wstring> pathext;
         for (const auto& entry : record->environment)
             if (_wcsnicmp(entry.c_str(), L"PATHEXT=", 8) == 0) pathext.push_back(entry);
-        EXPECT_EQ(pathext, c.pathext ? std::vector<std::wstring>{L"PATHEXT=" + *c.pathext} : std::vector<std::wstring>{});
+        std::vector<std::wstring> given;
+        if (c.pathext) given.push_back(L"PATHEXT=" + *c.pathext);
+        EXPECT_EQ(pathext, given);
         return;
     }
 
@@ -118,7 +120,8 @@ TEST_P(ExecutableTest, StartsTheFirstCandidateThatIsAFile) {
         const DWORD code = GetLastError();
         text = LR"(exec: "D:\\App\\jre\\bin\\javaw.exe": GetFileAttributesEx D:\App\jre\bin\javaw.exe: )" +
                systemMessageOf(code);
-        std::printf("[ system   ] error %lu: %s\n", static_cast<unsigned long>(code), narrow(outcome.box.text).c_str());
+        std::printf("[ system   ] error %lu: %s\n", static_cast<unsigned long>(code),
+                    narrow(outcome.box.text).c_str());
     }
     expectBox(outcome, text);
     EXPECT_FALSE(record.has_value()) << "a stand-in ran: " << narrow(record->modulePath);
@@ -136,8 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExecCase{"ListOrderExeBeforeCom", L".EXE;.COM", {L"javaw.exe.com", L"javaw.exe.exe"}, false,
                  L"javaw.exe.exe", {}},
         ExecCase{"SetValueReplacesTheDefault", L".BAT", {L"javaw.exe.exe"}, false, {}, kNotFound},
+        // Entries are lower-cased; the system names a started module by the
+        // path it was started from, not by the name on disk.
         ExecCase{"EntryLowerCased", L".EXE", {L"javaw.exe.EXE"}, false, L"javaw.exe.exe", {}},
-        ExecCase{"EntryLowerCasedBeyondAscii", L".\u00C9XE", {L"javaw.exe.\u00C9XE"}, false, L"javaw.exe.\u00E9xe", {}},
+        ExecCase{"EntryLowerCasedBeyondAscii", L".\u00C9XE", {L"javaw.exe.\u00C9XE"}, false,
+                 L"javaw.exe.\u00E9xe", {}},
         // "EXE" is ".exe" and nothing else.
         ExecCase{"EntryWithoutDot", L"EXE", {L"javaw.exe.com", L"javaw.exe.exe"}, false, L"javaw.exe.exe", {}},
         // " .COM" keeps its space: ". .com" is appended, not ".com".
@@ -168,11 +174,11 @@ void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
 
 class BatchRuntime : public testing::TestWithParam<BatchCase> {};
 
-// The system runs a batch file through %COMSPEC% with the command line alone,
-// and cmd.exe then picks the batch file by its own reading of PATHEXT; so the
-// file that ran does not show the launcher's choice. A COMSPEC that names no
-// program makes the start fail instead, and the failure text names the
-// launcher's tested path.
+// The system starts a batch file as "%COMSPEC% /c" with the command line
+// alone, and cmd.exe then picks the batch file by its own reading of PATHEXT;
+// so the file that ran does not show the launcher's choice. A COMSPEC (read
+// from the launcher's environment) that names no program makes the start fail
+// instead, and the failure text names the launcher's tested path.
 TEST_P(BatchRuntime, EarlierInTheListIsStarted) {
     const auto& c = GetParam();
     Installation install(kInstall);
@@ -193,8 +199,8 @@ TEST_P(BatchRuntime, EarlierInTheListIsStarted) {
     EXPECT_GT(failed.box.text.size(), prefix.size()) << "no system message";
     EXPECT_EQ(failed.exitStatus, 1u);
 
-    // With the system's own shell the batch file runs and the launch ends
-    // as the batch file does.
+    // With the system's shell a batch runtime runs, and the launch ends as
+    // it does.
     const Outcome ran = runLaunch(specWithPathext(install, c.pathext));
     ASSERT_FALSE(ran.hung);
     EXPECT_FALSE(ran.boxShown) << "unexpected box: " << narrow(ran.box.text);

@@ -345,7 +345,11 @@ TEST_P(LongInstallationPath, IsReadWholeAndComposesTheJarsAndTheRuntime) {
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, LongInstallationPath,
                          testing::Values(LongPathCase{"LongestThatFitsTheFirstBuffer", 259},
+                                         // GetModuleFileNameW answers with the buffer's
+                                         // size and a cut path: a read to be repeated,
+                                         // not a failure.
                                          LongPathCase{"FillsTheFirstBuffer", 260},
+                                         // A cut here would fall inside the folder.
                                          LongPathCase{"NestedFolders", 360},
                                          LongPathCase{"BeyondTwiceTheFirstBuffer", 600}),
                          caseName<LongPathCase>);
