@@ -11,34 +11,6 @@
 namespace korvane::e2e {
 namespace {
 
-const std::wstring kMainClass = L"com.tesmond.korvane.pc.Korvane";
-
-// Runs the launcher with exactly this command line and gives what the stand-in
-// received after the main class; nullopt (with the failure recorded) when the
-// launch did not end cleanly.
-std::optional<std::vector<std::wstring>> forwardedBy(const std::wstring& commandLine) {
-    Installation install(LR"(D:\App)");
-    install.addJars({L"a.jar"});
-    install.installStandin();
-    LaunchSpec spec = launchSpecFor(install);
-    spec.commandLine = commandLine;
-    const Outcome outcome = runLaunch(spec);
-    EXPECT_FALSE(outcome.hung) << "the launcher did not end";
-    EXPECT_FALSE(outcome.boxShown) << "unexpected box: " << narrow(outcome.box.text);
-    EXPECT_EQ(outcome.exitStatus, 0u);
-    const auto record = readStandinRecord(install.recordPath());
-    if (!record) {
-        ADD_FAILURE() << "the stand-in runtime was not started";
-        return std::nullopt;
-    }
-    EXPECT_TRUE(record->splitOk);
-    if (record->argv.size() < 6 || record->argv[5] != kMainClass) {
-        ADD_FAILURE() << "the runtime's arguments do not reach the main class: " << record->argv.size();
-        return std::nullopt;
-    }
-    return std::vector<std::wstring>(record->argv.begin() + 6, record->argv.end());
-}
-
 // ---- A cut through a surrogate pair --------------------------------------------
 
 constexpr wchar_t kHigh = 0xD83D;  // U+1F600 is D83D DE00

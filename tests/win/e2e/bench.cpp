@@ -118,6 +118,12 @@ Installation::Installation(std::wstring folder) : folder_(std::move(folder)) {
     copyFileTo(programs.launcher, launcherPath());
 }
 
+Installation::Installation(std::wstring folder, const std::vector<std::wstring>& jars)
+    : Installation(std::move(folder)) {
+    addJars(jars);
+    installStandin();
+}
+
 Installation::~Installation() { removeTree(folder_); }
 
 void Installation::addJars(const std::vector<std::wstring>& names) {
@@ -429,23 +435,22 @@ std::optional<DWORD> Launch::awaitExit(DWORD timeoutMs) {
 }
 
 Outcome runLaunch(const LaunchSpec& spec, Dismissal how) {
-    Outcome outcome;
     Launch launch(spec);
-    if (!launch.started()) {
-        outcome.hung = true;
-        return outcome;
-    }
+    return runToEnd(launch, how);
+}
+
+Outcome runToEnd(Launch& launch, Dismissal how) {
+    Outcome outcome;
+    outcome.hung = true;
+    if (!launch.started()) return outcome;
     switch (launch.awaitExitOrBox()) {
-    case Launch::Event::Hung:
-        outcome.hung = true;
-        return outcome;
+    case Launch::Event::Hung: return outcome;
     case Launch::Event::BoxShown:
         outcome.boxShown = true;
         outcome.box = launch.box();
         launch.dismiss(how);
         break;
-    case Launch::Event::Exited:
-        break;
+    case Launch::Event::Exited: break;
     }
     const auto status = launch.awaitExit();
     outcome.hung = !status.has_value();
@@ -481,14 +486,106 @@ std::vector<std::wstring> ownEnvironment() {
 
 LaunchSpec launchSpecFor(const Installation& install, const std::wstring& arguments,
                          const std::wstring& currentDirectory) {
+    return launchSpecFor(install.launcherPath(), arguments, currentDirectory);
+}
+
+LaunchSpec launchSpecFor(const std::wstring& launcherPath, const std::wstring& arguments,
+                         const std::wstring& currentDirectory) {
     LaunchSpec spec;
-    spec.application = install.launcherPath();
+    spec.application = launcherPath;
     const bool quote = spec.application.find(L' ') != std::wstring::npos;
     spec.commandLine = quote ? L"\"" + spec.application + L"\"" : spec.application;
     if (!arguments.empty()) spec.commandLine += L" " + arguments;
     spec.currentDirectory = currentDirectory;
     spec.environment = ownEnvironment();
     return spec;
+}
+
+// ---- A launch that succeeds ------------------------------------------------
+
+namespace {
+// The checks of recordOfCleanRun; nullopt when there is no record.
+std::optional<StandinRecord> cleanRunRecord(const Outcome& outcome, const std::wstring& recordPath) {
+    EXPECT_FALSE(outcome.hung) << "the launcher did not end";
+    EXPECT_FALSE(outcome.boxShown) << "unexpected box: " << narrow(outcome.box.text);
+    EXPECT_EQ(outcome.exitStatus, 0u);
+    auto record = readStandinRecord(recordPath);
+    if (!record) ADD_FAILURE() << "the stand-in runtime was not started";
+    return record;
+}
+}  // namespace
+
+StandinRecord recordOfCleanRun(const Outcome& outcome, const std::wstring& recordPath) {
+    return cleanRunRecord(outcome, recordPath).value_or(StandinRecord{});
+}
+
+StandinRecord recordOfCleanLaunch(const Installation& install, const LaunchSpec& spec) {
+    return recordOfCleanRun(runLaunch(spec), install.recordPath());
+}
+
+StandinRecord recordOfCleanLaunch(const Installation& install) {
+    return recordOfCleanLaunch(install, launchSpecFor(install));
+}
+
+void expectStartedAs(const StandinRecord& record, const std::wstring& runtimePath, const std::wstring& classPath,
+                     const std::wstring& rawCommandLine, const std::vector<std::wstring>& forwarded) {
+    EXPECT_EQ(record.commandLine, rawCommandLine);
+    std::vector<std::wstring> expected = {runtimePath, L"-server", L"-Xmx512m", L"-classpath", classPath, kMainClass};
+    expected.insert(expected.end(), forwarded.begin(), forwarded.end());
+    ASSERT_TRUE(record.splitOk);
+    EXPECT_EQ(record.argv, expected);
+    EXPECT_EQ(record.modulePath, runtimePath);
+}
+
+std::optional<std::vector<std::wstring>> forwardedBy(const std::wstring& commandLine) {
+    Installation install(LR"(D:\App)", {L"a.jar"});
+    LaunchSpec spec = launchSpecFor(install);
+    spec.commandLine = commandLine;
+    const auto record = cleanRunRecord(runLaunch(spec), install.recordPath());
+    if (!record) return std::nullopt;
+    EXPECT_TRUE(record->splitOk);
+    if (record->argv.size() < 6 || record->argv[5] != kMainClass) {
+        ADD_FAILURE() << "the runtime's arguments do not reach the main class: " << record->argv.size();
+        return std::nullopt;
+    }
+    return std::vector<std::wstring>(record->argv.begin() + 6, record->argv.end());
+}
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
+
+// ---- The stand-in held while it runs ---------------------------------------
+
+HeldStandin::HeldStandin(Installation& install, std::uint32_t exitCode) { makeEvents(install, exitCode); }
+
+void HeldStandin::makeEvents(Installation& install, std::uint32_t exitCode) {
+    // Named per driver process and per object, so that neither another run
+    // nor an earlier test's stand-in can signal or wait on these.
+    static unsigned count = 0;
+    const std::wstring prefix =
+        L"korvane-e2e-held-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++count) + L"-";
+    const std::wstring readyName = prefix + L"ready";
+    const std::wstring releaseName = prefix + L"release";
+    // Manual-reset events, so that a signal given before anyone waits is kept.
+    ready_.reset(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
+    release_.reset(CreateEventW(nullptr, TRUE, FALSE, releaseName.c_str()));
+    ASSERT_NE(ready_.get(), nullptr) << narrow(lastErrorText("CreateEventW ") + readyName);
+    ASSERT_NE(release_.get(), nullptr) << narrow(lastErrorText("CreateEventW ") + releaseName);
+    install.setStandinControl(exitCode, readyName, releaseName);
+}
+
+HeldStandin::~HeldStandin() {
+    release();
+    if (launch_ && launch_->started()) WaitForSingleObject(launch_->process(), Launch::kPatienceMs);
+}
+
+Launch& HeldStandin::start(const LaunchSpec& spec) { return launch_.emplace(spec); }
+
+bool HeldStandin::awaitStarted() {
+    return ready_.get() != nullptr && WaitForSingleObject(ready_.get(), Launch::kPatienceMs) == WAIT_OBJECT_0;
+}
+
+void HeldStandin::release() {
+    if (release_.get() != nullptr) SetEvent(release_.get());
 }
 
 }  // namespace korvane::e2e

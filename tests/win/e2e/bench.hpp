@@ -27,14 +27,20 @@ const BenchPrograms& benchPrograms();
 class UniqueHandle {
 public:
     explicit UniqueHandle(HANDLE handle = nullptr) : handle_(handle) {}
-    ~UniqueHandle() {
-        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
+    ~UniqueHandle() { close(); }
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
     HANDLE get() const { return handle_; }
+    // Closes the handle held and holds `handle` instead.
+    void reset(HANDLE handle) {
+        close();
+        handle_ = handle;
+    }
 
 private:
+    void close() {
+        if (handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
     HANDLE handle_;
 };
 
@@ -67,6 +73,9 @@ private:
 class Installation {
 public:
     explicit Installation(std::wstring folder);
+    // One that launches: empty jars of these names in lib, and the stand-in
+    // as jre\bin\javaw.exe.
+    Installation(std::wstring folder, const std::vector<std::wstring>& jars);
     ~Installation();
     Installation(const Installation&) = delete;
     Installation& operator=(const Installation&) = delete;
@@ -207,6 +216,8 @@ struct Outcome {
     DWORD exitStatus = 0;
 };
 Outcome runLaunch(const LaunchSpec& spec, Dismissal how = Dismissal::OkButton);
+// The same for a launcher already started.
+Outcome runToEnd(Launch& launch, Dismissal how = Dismissal::OkButton);
 
 // The stand-in started straight from the driver, with the environment and
 // current directory of `like`: what this system itself hands a child, to
@@ -218,6 +229,76 @@ std::optional<StandinRecord> runStandinDirectly(const Installation& install, con
 // environment; E:\ as current directory.
 LaunchSpec launchSpecFor(const Installation& install, const std::wstring& arguments = {},
                          const std::wstring& currentDirectory = L"E:\\");
+// The same for a launcher at `launcherPath`.
+LaunchSpec launchSpecFor(const std::wstring& launcherPath, const std::wstring& arguments = {},
+                         const std::wstring& currentDirectory = L"E:\\");
+
+// ---- A launch that succeeds ------------------------------------------------
+
+// The class the launcher names last before the forwarded arguments.
+inline const std::wstring kMainClass = L"com.tesmond.korvane.pc.Korvane";
+
+// The stand-in's record after a launch that must have ended without a box and
+// with status 0. An empty record when the stand-in left none, so that the
+// checks made on it fail as well.
+StandinRecord recordOfCleanRun(const Outcome& outcome, const std::wstring& recordPath);
+// The same for the installation's launcher started as `spec` says (by
+// default, as launchSpecFor gives it).
+StandinRecord recordOfCleanLaunch(const Installation& install, const LaunchSpec& spec);
+StandinRecord recordOfCleanLaunch(const Installation& install);
+
+// The stand-in was started from `runtimePath` with the command line
+// `rawCommandLine`, which the system splits into the runtime options, the
+// class path, the main class and the forwarded arguments. The started file
+// is the tested path itself.
+void expectStartedAs(const StandinRecord& record, const std::wstring& runtimePath, const std::wstring& classPath,
+                     const std::wstring& rawCommandLine, const std::vector<std::wstring>& forwarded = {});
+
+// Runs the launcher of an installation in D:\App with one jar and the
+// stand-in, with exactly this command line, and gives what the stand-in
+// received after the main class; nullopt (with the failure recorded) when
+// the launch did not end cleanly.
+std::optional<std::vector<std::wstring>> forwardedBy(const std::wstring& commandLine);
+
+// An installation folder with its jars, and what the stand-in must be given
+// when the launcher there is started with no arguments.
+struct FolderCase {
+    const char* name;
+    std::wstring folder;
+    std::vector<std::wstring> jars;
+    std::wstring classPath;
+    std::wstring rawCommandLine;  // what the stand-in's GetCommandLineW gives
+};
+void PrintTo(const FolderCase& c, std::ostream* os);
+
+// ---- The stand-in held while it runs ---------------------------------------
+
+// Makes the installation's stand-in signal once its record is written and
+// then wait to be released before it ends with `exitCode`, so that a test
+// can look at the launcher while the Java process runs. However the test
+// ends, the stand-in is released and a launcher started here has ended
+// before the object goes (and with it, before the installation is removed).
+class HeldStandin {
+public:
+    explicit HeldStandin(Installation& install, std::uint32_t exitCode = 0);
+    ~HeldStandin();
+    HeldStandin(const HeldStandin&) = delete;
+    HeldStandin& operator=(const HeldStandin&) = delete;
+
+    // Starts the launcher, owned by this object.
+    Launch& start(const LaunchSpec& spec);
+    // Waits until the stand-in runs; false when it never started.
+    bool awaitStarted();
+    // Lets the stand-in end.
+    void release();
+
+private:
+    void makeEvents(Installation& install, std::uint32_t exitCode);
+
+    UniqueHandle ready_;
+    UniqueHandle release_;
+    std::optional<Launch> launch_;  // last, so it goes first
+};
 
 // Test names of a table whose rows carry a `name`.
 template <class Case>

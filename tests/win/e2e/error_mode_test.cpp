@@ -36,30 +36,14 @@ class LauncherErrorMode : public testing::TestWithParam<ErrorModeCase> {};
 
 TEST_P(LauncherErrorMode, KeepsWhatItInheritedAndAddsItsThreeFlags) {
     const ErrorModeCase& c = GetParam();
-    Installation install(LR"(D:\App)");
-    install.addJars({L"a.jar"});
-    install.installStandin();
-    const std::wstring suffix = std::to_wstring(GetCurrentProcessId());
-    const std::wstring readyName = L"korvane-e2e-mode-ready-" + suffix;
-    const std::wstring releaseName = L"korvane-e2e-mode-release-" + suffix;
-    const UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
-    const UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, releaseName.c_str()));
-    ASSERT_NE(ready.get(), nullptr);
-    ASSERT_NE(release.get(), nullptr);
-    install.setStandinControl(0, readyName, releaseName);
+    Installation install(LR"(D:\App)", {L"a.jar"});
+    HeldStandin held(install);
+    ASSERT_FALSE(HasFatalFailure());
 
     LaunchSpec spec = launchSpecFor(install);
     spec.suspended = true;
-    Launch launch(spec);
+    Launch& launch = held.start(spec);
     ASSERT_TRUE(launch.started());
-    struct ReleaseOnExit {
-        HANDLE event;
-        HANDLE launcher;
-        ~ReleaseOnExit() {
-            SetEvent(event);
-            WaitForSingleObject(launcher, Launch::kPatienceMs);
-        }
-    } releaseOnExit{release.get(), launch.process()};
 
     callInProcess(launch.process(), "SetErrorMode", c.inherited);
     ASSERT_EQ(callInProcess(launch.process(), "GetErrorMode", 0), c.inherited)
@@ -67,10 +51,10 @@ TEST_P(LauncherErrorMode, KeepsWhatItInheritedAndAddsItsThreeFlags) {
     launch.resume();
 
     // Once the stand-in runs, the launcher is past its start-up and waiting.
-    ASSERT_EQ(WaitForSingleObject(ready.get(), Launch::kPatienceMs), WAIT_OBJECT_0) << "the stand-in never started";
+    ASSERT_TRUE(held.awaitStarted()) << "the stand-in never started";
     EXPECT_EQ(callInProcess(launch.process(), "GetErrorMode", 0), c.expected);
 
-    SetEvent(release.get());
+    held.release();
     const auto status = launch.awaitExit();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0u);

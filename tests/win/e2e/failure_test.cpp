@@ -37,9 +37,7 @@ class NonZeroExit : public testing::TestWithParam<std::tuple<ExitCase, Dismissal
 
 TEST_P(NonZeroExit, IsReportedAsSignedStatusWhicheverWayTheBoxIsDismissed) {
     const auto& [exit, how] = GetParam();
-    Installation install(LR"(D:\App)");
-    install.addJars({L"a.jar"});
-    install.installStandin();
+    Installation install(LR"(D:\App)", {L"a.jar"});
     install.setStandinControl(exit.code);
     expectFailureBox(runLaunch(launchSpecFor(install), how), exit.text);
     EXPECT_TRUE(readStandinRecord(install.recordPath()).has_value()) << "the stand-in was not started";

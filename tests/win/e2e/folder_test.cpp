@@ -16,62 +16,14 @@
 namespace korvane::e2e {
 namespace {
 
-const std::wstring kMainClass = L"com.tesmond.korvane.pc.Korvane";
-
-// The launch has ended without a box and with status 0, and the stand-in has
-// left its record at `recordPath`.
-StandinRecord recordOfCleanRun(const Outcome& outcome, const std::wstring& recordPath) {
-    EXPECT_FALSE(outcome.hung) << "the launcher did not end";
-    EXPECT_FALSE(outcome.boxShown) << "unexpected box: " << narrow(outcome.box.text);
-    EXPECT_EQ(outcome.exitStatus, 0u);
-    auto record = readStandinRecord(recordPath);
-    if (!record) {
-        ADD_FAILURE() << "the stand-in runtime was not started";
-        return {};
-    }
-    return *record;
-}
-
-// What the stand-in must have been given by a launcher whose installation
-// folder composes `runtimePath` and `classPath`.
-void expectStartedAs(const StandinRecord& record, const std::wstring& runtimePath, const std::wstring& classPath,
-                     const std::wstring& rawCommandLine) {
-    EXPECT_EQ(record.commandLine, rawCommandLine);
-    ASSERT_TRUE(record.splitOk);
-    const std::vector<std::wstring> expected = {runtimePath, L"-server", L"-Xmx512m", L"-classpath", classPath,
-                                                kMainClass};
-    EXPECT_EQ(record.argv, expected);
-    EXPECT_EQ(record.modulePath, runtimePath);
-}
-
-std::vector<std::wstring> ownEnvironment() {
-    std::vector<std::wstring> entries;
-    if (LPWCH block = GetEnvironmentStringsW()) {
-        for (const wchar_t* p = block; *p != L'\0'; p += wcslen(p) + 1) entries.emplace_back(p);
-        FreeEnvironmentStringsW(block);
-    }
-    return entries;
-}
-
 // ---- Folders of awkward names --------------------------------------------------
-
-struct FolderCase {
-    const char* name;
-    std::wstring folder;
-    std::vector<std::wstring> jars;
-    std::wstring classPath;
-    std::wstring rawCommandLine;  // what the stand-in's GetCommandLineW gives
-};
-void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 
 class InstallationFolder : public testing::TestWithParam<FolderCase> {};
 
 TEST_P(InstallationFolder, IsTheFolderOfTheLauncherAsTheSystemNamesIt) {
     const auto& c = GetParam();
-    Installation install(c.folder);
-    install.addJars(c.jars);
-    install.installStandin();
-    const StandinRecord record = recordOfCleanRun(runLaunch(launchSpecFor(install)), install.recordPath());
+    Installation install(c.folder, c.jars);
+    const StandinRecord record = recordOfCleanLaunch(install);
     expectStartedAs(record, install.runtimePath(), c.classPath, c.rawCommandLine);
 }
 
@@ -140,11 +92,7 @@ private:
 // jre join it with a single backslash.
 TEST(DriveRoot, LauncherInTheRootComposesSingleSeparators) {
     DriveRootInstallation install;
-    LaunchSpec spec;
-    spec.application = install.launcherPath();
-    spec.commandLine = install.launcherPath();
-    spec.currentDirectory = LR"(D:\)";
-    spec.environment = ownEnvironment();
+    const LaunchSpec spec = launchSpecFor(install.launcherPath(), L"", LR"(D:\)");
     const StandinRecord record = recordOfCleanRun(runLaunch(spec), install.recordPath());
     expectStartedAs(record, LR"(E:\jre\bin\javaw.exe)", LR"(E:\lib\a.jar)",
                     LR"(E:\jre\bin\javaw.exe -server -Xmx512m -classpath E:\lib\a.jar com.tesmond.korvane.pc.Korvane)");
@@ -278,23 +226,10 @@ std::unique_ptr<Launch> startLauncher(const LaunchSpec& spec) {
 
 // runLaunch for a launcher started by startLauncher.
 Outcome runLongLaunch(const LaunchSpec& spec) {
-    Outcome outcome;
-    outcome.hung = true;
+    Outcome notStarted;
+    notStarted.hung = true;
     const auto launch = startLauncher(spec);
-    if (!launch || !launch->started()) return outcome;
-    switch (launch->awaitExitOrBox()) {
-    case Launch::Event::Hung: return outcome;
-    case Launch::Event::BoxShown:
-        outcome.boxShown = true;
-        outcome.box = launch->box();
-        launch->dismiss(Dismissal::OkButton);
-        break;
-    case Launch::Event::Exited: break;
-    }
-    const auto status = launch->awaitExit();
-    outcome.hung = !status.has_value();
-    outcome.exitStatus = status.value_or(0);
-    return outcome;
+    return launch ? runToEnd(*launch) : notStarted;
 }
 
 struct LongPathCase {

@@ -12,22 +12,6 @@
 namespace korvane::e2e {
 namespace {
 
-const std::wstring kMainClass = L"com.tesmond.korvane.pc.Korvane";
-
-// The launch has ended without a box and with status 0, and the stand-in has
-// left its record.
-StandinRecord recordOfCleanRun(const Outcome& outcome, const Installation& install) {
-    EXPECT_FALSE(outcome.hung) << "the launcher did not end";
-    EXPECT_FALSE(outcome.boxShown) << "unexpected box: " << narrow(outcome.box.text);
-    EXPECT_EQ(outcome.exitStatus, 0u);
-    auto record = readStandinRecord(install.recordPath());
-    if (!record) {
-        ADD_FAILURE() << "the stand-in runtime was not started";
-        return {};
-    }
-    return *record;
-}
-
 // The class path the stand-in was given, from its split command line.
 std::wstring classPathOf(const StandinRecord& record) {
     EXPECT_TRUE(record.splitOk);
@@ -115,7 +99,7 @@ TEST(JarListing, TakesEveryKindOfEntryByItsLongNameOnly) {
         note("the system's own *.jar search does not find library.jarfile here");
     install.installStandin();
 
-    const StandinRecord record = recordOfCleanRun(runLaunch(launchSpecFor(install)), install);
+    const StandinRecord record = recordOfCleanLaunch(install);
     EXPECT_EQ(classPathOf(record),
               LR"(D:\App\lib\.dot.jar;D:\App\lib\a.jar;D:\App\lib\h.jar;D:\App\lib\hf.jar;D:\App\lib\hs.jar;)"
               LR"(D:\App\lib\plugins.jar;D:\App\lib\r.jar;D:\App\lib\s.jar)");
@@ -139,31 +123,20 @@ TEST(JarListing, ReadsAFolderOfManyEntriesToTheEnd) {
         expected += install.libFolder() + L"\\" + name;
     }
     install.installStandin();
-    const StandinRecord record = recordOfCleanRun(runLaunch(launchSpecFor(install)), install);
+    const StandinRecord record = recordOfCleanLaunch(install);
     EXPECT_EQ(classPathOf(record), expected);
 }
 
 // ---- Pattern characters outside the pattern ----------------------------------
 
-struct LiteralCase {
-    const char* name;
-    std::wstring folder;
-    std::vector<std::wstring> jars;
-    std::wstring classPath;
-    std::wstring rawCommandLine;  // what the stand-in's GetCommandLineW gives
-};
-void PrintTo(const LiteralCase& c, std::ostream* os) { *os << c.name; }
-
-class LiteralNames : public testing::TestWithParam<LiteralCase> {};
+class LiteralNames : public testing::TestWithParam<FolderCase> {};
 
 // Brackets in the installation folder's path and in entry names have no
 // pattern meaning: only the file-name pattern "*.jar" is matched.
 TEST_P(LiteralNames, BracketsStandForThemselves) {
     const auto& c = GetParam();
-    Installation install(c.folder);
-    install.addJars(c.jars);
-    install.installStandin();
-    const StandinRecord record = recordOfCleanRun(runLaunch(launchSpecFor(install)), install);
+    Installation install(c.folder, c.jars);
+    const StandinRecord record = recordOfCleanLaunch(install);
     EXPECT_EQ(classPathOf(record), c.classPath);
     EXPECT_EQ(record.commandLine, c.rawCommandLine);
 }
@@ -172,29 +145,29 @@ INSTANTIATE_TEST_SUITE_P(
     EndToEnd, LiteralNames,
     testing::Values(
         // The space makes the class path one quoted element.
-        LiteralCase{"FolderWithBracketsAndSpace",
-                    LR"(D:\Apps [x64]\App)",
-                    {L"app.jar"},
-                    LR"(D:\Apps [x64]\App\lib\app.jar)",
-                    LR"("D:\Apps [x64]\App\jre\bin\javaw.exe" -server -Xmx512m -classpath "D:\Apps [x64]\App\lib\app.jar" com.tesmond.korvane.pc.Korvane)"},
+        FolderCase{"FolderWithBracketsAndSpace",
+                   LR"(D:\Apps [x64]\App)",
+                   {L"app.jar"},
+                   LR"(D:\Apps [x64]\App\lib\app.jar)",
+                   LR"("D:\Apps [x64]\App\jre\bin\javaw.exe" -server -Xmx512m -classpath "D:\Apps [x64]\App\lib\app.jar" com.tesmond.korvane.pc.Korvane)"},
         // As a pattern, "[]" would be malformed and match nothing.
-        LiteralCase{"FolderNamedLikeAnEmptyClass",
-                    LR"(D:\[]\App)",
-                    {L"app.jar"},
-                    LR"(D:\[]\App\lib\app.jar)",
-                    LR"(D:\[]\App\jre\bin\javaw.exe -server -Xmx512m -classpath D:\[]\App\lib\app.jar com.tesmond.korvane.pc.Korvane)"},
+        FolderCase{"FolderNamedLikeAnEmptyClass",
+                   LR"(D:\[]\App)",
+                   {L"app.jar"},
+                   LR"(D:\[]\App\lib\app.jar)",
+                   LR"(D:\[]\App\jre\bin\javaw.exe -server -Xmx512m -classpath D:\[]\App\lib\app.jar com.tesmond.korvane.pc.Korvane)"},
         // As a pattern, "[a-z]" would match "a" to "z" and not itself.
-        LiteralCase{"FolderNamedLikeARange",
-                    LR"(D:\[a-z]\[^x]\App)",
-                    {L"app.jar"},
-                    LR"(D:\[a-z]\[^x]\App\lib\app.jar)",
-                    LR"(D:\[a-z]\[^x]\App\jre\bin\javaw.exe -server -Xmx512m -classpath D:\[a-z]\[^x]\App\lib\app.jar com.tesmond.korvane.pc.Korvane)"},
-        LiteralCase{"EntryNamesWithBrackets",
-                    LR"(D:\App)",
-                    {L"app.jar", L"[x].jar", L"[!a].jar", L"[].jar"},
-                    LR"(D:\App\lib\[!a].jar;D:\App\lib\[].jar;D:\App\lib\[x].jar;D:\App\lib\app.jar)",
-                    LR"(D:\App\jre\bin\javaw.exe -server -Xmx512m -classpath D:\App\lib\[!a].jar;D:\App\lib\[].jar;D:\App\lib\[x].jar;D:\App\lib\app.jar com.tesmond.korvane.pc.Korvane)"}),
-    caseName<LiteralCase>);
+        FolderCase{"FolderNamedLikeARange",
+                   LR"(D:\[a-z]\[^x]\App)",
+                   {L"app.jar"},
+                   LR"(D:\[a-z]\[^x]\App\lib\app.jar)",
+                   LR"(D:\[a-z]\[^x]\App\jre\bin\javaw.exe -server -Xmx512m -classpath D:\[a-z]\[^x]\App\lib\app.jar com.tesmond.korvane.pc.Korvane)"},
+        FolderCase{"EntryNamesWithBrackets",
+                   LR"(D:\App)",
+                   {L"app.jar", L"[x].jar", L"[!a].jar", L"[].jar"},
+                   LR"(D:\App\lib\[!a].jar;D:\App\lib\[].jar;D:\App\lib\[x].jar;D:\App\lib\app.jar)",
+                   LR"(D:\App\jre\bin\javaw.exe -server -Xmx512m -classpath D:\App\lib\[!a].jar;D:\App\lib\[].jar;D:\App\lib\[x].jar;D:\App\lib\app.jar com.tesmond.korvane.pc.Korvane)"}),
+    caseName<FolderCase>);
 
 }  // namespace
 }  // namespace korvane::e2e

@@ -10,22 +10,6 @@
 namespace korvane::e2e {
 namespace {
 
-const std::wstring kMainClass = L"com.tesmond.korvane.pc.Korvane";
-
-// The launch has ended without a box and with status 0, and the stand-in has
-// left its record.
-StandinRecord expectCleanRun(const Outcome& outcome, const Installation& install) {
-    EXPECT_FALSE(outcome.hung) << "the launcher did not end";
-    EXPECT_FALSE(outcome.boxShown) << "unexpected box: " << narrow(outcome.box.text);
-    EXPECT_EQ(outcome.exitStatus, 0u);
-    auto record = readStandinRecord(install.recordPath());
-    if (!record) {
-        ADD_FAILURE() << "the stand-in runtime was not started";
-        return {};
-    }
-    return *record;
-}
-
 // ---- Command line as composed ------------------------------------------------
 
 struct CommandLineCase {
@@ -43,19 +27,9 @@ class CommandLine : public testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLine, ReachesTheRuntimeExactly) {
     const auto& c = GetParam();
-    Installation install(c.folder);
-    install.addJars(c.jars);
-    install.installStandin();
-    const StandinRecord record = expectCleanRun(runLaunch(launchSpecFor(install, c.launcherArguments)), install);
-
-    EXPECT_EQ(record.commandLine, c.rawCommandLine);
-    std::vector<std::wstring> expected = {install.runtimePath(), L"-server", L"-Xmx512m", L"-classpath",
-                                          c.classPath, kMainClass};
-    expected.insert(expected.end(), c.forwarded.begin(), c.forwarded.end());
-    ASSERT_TRUE(record.splitOk);
-    EXPECT_EQ(record.argv, expected);
-    // The tested path is the application name.
-    EXPECT_EQ(record.modulePath, install.runtimePath());
+    Installation install(c.folder, c.jars);
+    const StandinRecord record = recordOfCleanLaunch(install, launchSpecFor(install, c.launcherArguments));
+    expectStartedAs(record, install.runtimePath(), c.classPath, c.rawCommandLine, c.forwarded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +83,7 @@ TEST(RuntimeFoundByExtension, StartsTheFoundFileUnderTheComposedName) {
     Installation install(LR"(D:\App)");
     install.addJars({L"a.jar"});
     install.installStandin(L"javaw.exe.exe");
-    const StandinRecord record = expectCleanRun(runLaunch(launchSpecFor(install)), install);
+    const StandinRecord record = recordOfCleanLaunch(install);
     EXPECT_EQ(record.modulePath, install.runtimePath() + L".exe");
     EXPECT_EQ(record.commandLine,
               LR"(D:\App\jre\bin\javaw.exe -server -Xmx512m -classpath D:\App\lib\a.jar com.tesmond.korvane.pc.Korvane)");
@@ -128,18 +102,9 @@ class ForwardedArguments : public testing::TestWithParam<ForwardCase> {};
 
 TEST_P(ForwardedArguments, FollowTheMainClassExactlyAndInOrder) {
     const auto& c = GetParam();
-    Installation install(LR"(D:\App)");
-    install.addJars({L"a.jar"});
-    install.installStandin();
-    LaunchSpec spec = launchSpecFor(install);
-    spec.commandLine = c.launcherCommandLine;
-    const StandinRecord record = expectCleanRun(runLaunch(spec), install);
-
-    ASSERT_TRUE(record.splitOk);
-    ASSERT_EQ(record.argv.size(), 6 + c.forwarded.size());
-    EXPECT_EQ(record.argv[5], kMainClass);
-    const std::vector<std::wstring> forwarded(record.argv.begin() + 6, record.argv.end());
-    EXPECT_EQ(forwarded, c.forwarded);
+    const auto forwarded = forwardedBy(c.launcherCommandLine);
+    ASSERT_TRUE(forwarded.has_value());
+    EXPECT_EQ(*forwarded, c.forwarded);
 }
 
 const std::wstring k8192(8192, L'x');
@@ -191,9 +156,7 @@ bool isNullDevice(const std::wstring& objectName) {
 // null device on all three standard handles, and the launcher's error mode.
 TEST_P(Inheritance, EnvironmentDirectoryHandlesAndErrorMode) {
     const auto& c = GetParam();
-    Installation install(LR"(D:\App)");
-    install.addJars({L"a.jar"});
-    install.installStandin();
+    Installation install(LR"(D:\App)", {L"a.jar"});
     ScratchFolder work(LR"(E:\Work)");
     LaunchSpec spec = launchSpecFor(install, L"", work.path());
     spec.environment = c.given;
@@ -212,7 +175,7 @@ TEST_P(Inheritance, EnvironmentDirectoryHandlesAndErrorMode) {
     expected.insert(expected.end(), baseline->environment.begin() + static_cast<std::ptrdiff_t>(c.given.size()),
                     baseline->environment.end());
 
-    const StandinRecord record = expectCleanRun(runLaunch(spec), install);
+    const StandinRecord record = recordOfCleanLaunch(install, spec);
 
     EXPECT_EQ(record.environment, expected);
     EXPECT_EQ(record.currentDirectory, work.path());
@@ -266,37 +229,19 @@ INSTANTIATE_TEST_SUITE_P(
 // While the Java process runs the launcher waits for it and shows nothing;
 // once it ends with 0, the launcher ends with 0.
 TEST(Waiting, LauncherWaitsSilentlyForTheRuntime) {
-    Installation install(LR"(D:\App)");
-    install.addJars({L"a.jar"});
-    install.installStandin();
-    const std::wstring suffix = std::to_wstring(GetCurrentProcessId());
-    const std::wstring readyName = L"korvane-e2e-ready-" + suffix;
-    const std::wstring releaseName = L"korvane-e2e-release-" + suffix;
-    const UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, readyName.c_str()));
-    const UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, releaseName.c_str()));
-    ASSERT_NE(ready.get(), nullptr);
-    ASSERT_NE(release.get(), nullptr);
-    install.setStandinControl(0, readyName, releaseName);
+    Installation install(LR"(D:\App)", {L"a.jar"});
+    HeldStandin held(install);
+    ASSERT_FALSE(HasFatalFailure());
 
-    Launch launch(launchSpecFor(install));
+    Launch& launch = held.start(launchSpecFor(install));
     ASSERT_TRUE(launch.started());
-    // However the test ends, the stand-in is released and the launcher has
-    // ended before the installation is removed.
-    struct ReleaseOnExit {
-        HANDLE event;
-        HANDLE launcher;
-        ~ReleaseOnExit() {
-            SetEvent(event);
-            WaitForSingleObject(launcher, Launch::kPatienceMs);
-        }
-    } releaseOnExit{release.get(), launch.process()};
-    ASSERT_EQ(WaitForSingleObject(ready.get(), Launch::kPatienceMs), WAIT_OBJECT_0) << "the stand-in never started";
+    ASSERT_TRUE(held.awaitStarted()) << "the stand-in never started";
 
     // A launcher that did not wait would be gone by now.
     EXPECT_EQ(WaitForSingleObject(launch.process(), 1000), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(findVisibleWindow(launch.processId()), nullptr) << "the launcher shows a window while Java runs";
 
-    SetEvent(release.get());
+    held.release();
     const auto status = launch.awaitExit();
     ASSERT_TRUE(status.has_value()) << "the launcher did not end after the Java process";
     EXPECT_EQ(*status, 0u);
