@@ -79,6 +79,10 @@ struct PrintableCase {
     bool printable;
 };
 
+void PrintTo(const PrintableCase& c, std::ostream* os) {
+    *os << "U+" << std::hex << static_cast<std::uint32_t>(c.codePoint);
+}
+
 class PrintableTest : public ::testing::TestWithParam<PrintableCase> {};
 
 TEST_P(PrintableTest, FollowsTheGeneralCategory) {
@@ -120,6 +124,10 @@ struct LowerCase {
     char32_t from;
     char32_t to;
 };
+
+void PrintTo(const LowerCase& c, std::ostream* os) {
+    *os << "U+" << std::hex << static_cast<std::uint32_t>(c.from);
+}
 
 class LowerSimpleTest : public ::testing::TestWithParam<LowerCase> {};
 
@@ -164,6 +172,8 @@ struct ExtensionListCase {
     std::vector<std::string> list;
 };
 
+void PrintTo(const ExtensionListCase& c, std::ostream* os) { *os << c.name; }
+
 class ExtensionListTest : public ::testing::TestWithParam<ExtensionListCase> {};
 
 TEST_P(ExtensionListTest, BuildsTheList) { EXPECT_EQ(readExtensionList(GetParam().pathext), GetParam().list); }
@@ -190,6 +200,8 @@ struct HasExtensionCase {
     bool hasExtension;
 };
 
+void PrintTo(const HasExtensionCase& c, std::ostream* os) { *os << c.path; }
+
 class HasExtensionTest : public ::testing::TestWithParam<HasExtensionCase> {};
 
 TEST_P(HasExtensionTest, LooksAfterTheLastDot) {
@@ -213,6 +225,8 @@ struct QuoteCase {
     std::string text;
     std::string quoted;
 };
+
+void PrintTo(const QuoteCase& c, std::ostream* os) { *os << c.name; }
 
 class QuoteTextTest : public ::testing::TestWithParam<QuoteCase> {};
 
@@ -276,6 +290,8 @@ struct MissingRuntimeCase {
     std::string failureText;
 };
 
+void PrintTo(const MissingRuntimeCase& c, std::ostream* os) { *os << c.name; }
+
 class MissingRuntimeTest : public ::testing::TestWithParam<MissingRuntimeCase> {};
 
 TEST_P(MissingRuntimeTest, GivesTheExactFailureText) {
@@ -318,6 +334,8 @@ struct CandidateCase {
     std::string testedPath;
     std::vector<std::string> queried;
 };
+
+void PrintTo(const CandidateCase& c, std::ostream* os) { *os << c.name; }
 
 class CandidateTest : public ::testing::TestWithParam<CandidateCase> {};
 
@@ -366,6 +384,8 @@ struct CauseCase {
     Setup setup;
     std::string cause;  // after "exec: " and the quoted path of kJava
 };
+
+void PrintTo(const CauseCase& c, std::ostream* os) { *os << c.name; }
 
 class CauseTest : public ::testing::TestWithParam<CauseCase> {};
 
@@ -429,6 +449,8 @@ struct LinkPassCase {
     std::optional<std::string> pathext;
     std::string link;
 };
+
+void PrintTo(const LinkPassCase& c, std::ostream* os) { *os << c.name; }
 
 class LinkPassTest : public ::testing::TestWithParam<LinkPassCase> {};
 
