@@ -7,6 +7,12 @@ prefix=$2
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 case $action in
   setup)
+    # Wine's desktop starts with the prefix and keeps the display it found:
+    # without one, no window (so no message box) can be shown in the prefix.
+    if [[ -z ${DISPLAY:-} ]]; then
+      echo "$0: no X display; run under xvfb-run" >&2
+      exit 1
+    fi
     /usr/lib/wine/wineserver -k 2>/dev/null || true
     rm -rf "$prefix"
     mkdir -p "$prefix"

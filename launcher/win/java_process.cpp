@@ -113,14 +113,15 @@ std::optional<std::string> runJava(const std::string& javaPath, const std::vecto
     std::array<UniqueHandle, 3> inheritable;
     const HANDLE self = ::GetCurrentProcess();
     for (std::size_t i = 0; i < 3; ++i) {
+        HANDLE copy = nullptr;
         ::SetLastError(0);
-        if (!::DuplicateHandle(self, nul.handles[i].get(), self, inheritable[i].put(), 0, TRUE,
-                               DUPLICATE_SAME_ACCESS)) {
+        if (!::DuplicateHandle(self, nul.handles[i].get(), self, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
             const DWORD error = ::GetLastError();
             for (std::size_t k = i; k-- > 0;) inheritable[k].reset();
             closeInOrder(nul.handles);
             return startFailure(testedPath, failureMessage(error));
         }
+        inheritable[i].reset(copy);
     }
 
     STARTUPINFOW startup{};
