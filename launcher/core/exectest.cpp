@@ -13,8 +13,6 @@ constexpr std::string_view kDefaultPathExt = ".COM;.EXE;.BAT;.CMD";
 constexpr std::string_view kExecPrefix = "exec: ";
 constexpr std::string_view kFileDoesNotExist = "file does not exist";
 constexpr std::string_view kPermissionDenied = "permission denied";
-// What stands in for the system message when the failed call set no code.
-constexpr std::string_view kInvalidArgument = "invalid argument";
 
 // A backslash, the letter and the value in lower-case hexadecimal digits.
 void appendEscape(std::string& out, char letter, std::uint32_t value, int digits) {
@@ -22,10 +20,6 @@ void appendEscape(std::string& out, char letter, std::uint32_t value, int digits
     out += '\\';
     out += letter;
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kDigits[(value >> shift) & 0xF];
-}
-
-std::string systemText(SystemMessageFn message, std::uint32_t code) {
-    return code == 0 ? std::string(kInvalidArgument) : message(code);
 }
 
 bool passes(const FollowResult& reached) {
@@ -39,7 +33,7 @@ std::string callFailure(std::string_view call, const std::string& name, std::uin
     text += ' ';
     text += name;
     text += ": ";
-    text += systemText(message, code);
+    text += failureMessage(code, message);
     return text;
 }
 

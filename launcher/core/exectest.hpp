@@ -2,6 +2,7 @@
 #pragma once
 
 #include "links.hpp"
+#include "messages.hpp"
 #include "unicode_tables.hpp"
 
 #include <cstdint>
@@ -35,9 +36,6 @@ struct CheckResult {
     bool passed = false;
     std::string cause;  // when !passed
 };
-
-// The system message of an error code, as the Windows layer supplies it.
-using SystemMessageFn = std::string (*)(std::uint32_t code);
 
 // Follows the candidate's links; it passes when it ends at an entry that is
 // not a folder. Only reads the file system.

@@ -6,9 +6,9 @@ namespace korvane {
 
 std::string joinClassPath(const std::vector<std::string>& jars) {
     std::string classPath;
-    for (const auto& jar : jars) {
-        if (!classPath.empty() || &jar != &jars.front()) classPath += kClassPathSeparator;
-        classPath += jar;
+    for (std::size_t i = 0; i < jars.size(); ++i) {
+        if (i > 0) classPath += kClassPathSeparator;
+        classPath += jars[i];
     }
     return classPath;
 }

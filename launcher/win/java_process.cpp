@@ -21,6 +21,11 @@ constexpr std::size_t kInput = 0;
 constexpr std::size_t kOutput = 1;
 constexpr std::size_t kError = 2;
 
+// In the order of opening: input, output, error.
+void closeInOrder(std::array<UniqueFile, 3>& handles) {
+    for (auto& handle : handles) handle.reset();
+}
+
 struct NullDevice {
     std::array<UniqueFile, 3> handles;  // input, output, error
     std::optional<std::string> failure;
@@ -37,16 +42,12 @@ NullDevice openNullDevice() {
                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!device.handles[i]) {
             const DWORD error = ::GetLastError();
-            for (std::size_t k = 0; k < i; ++k) device.handles[k].reset();
+            closeInOrder(device.handles);
             device.failure = "open NUL: " + failureMessage(error);
             return device;
         }
     }
     return device;
-}
-
-void closeInOrder(std::array<UniqueFile, 3>& handles) {
-    for (auto& handle : handles) handle.reset();
 }
 
 // The environment as the system stores it, every entry in its order, "="
@@ -101,7 +102,7 @@ std::optional<std::string> runJava(const std::string& javaPath, const std::vecto
     const std::string commandLine = buildCommandLine(elements);
     if (testedPath.find('\0') != std::string::npos || commandLine.find('\0') != std::string::npos) {
         closeInOrder(nul.handles);
-        return startFailure(testedPath, "invalid argument");
+        return startFailure(testedPath, std::string(kInvalidArgument));
     }
     const std::wstring applicationName = toWide(testedPath);
     // CreateProcessW may write into its command-line buffer, so it gets a

@@ -35,7 +35,7 @@ std::string systemMessage(std::uint32_t code) {
 }
 
 std::string failureMessage(std::uint32_t code) {
-    return code == 0 ? std::string("invalid argument") : systemMessage(code);
+    return failureMessage(code, systemMessage);
 }
 
 void errBox(std::string_view text) {

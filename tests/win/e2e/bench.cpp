@@ -265,19 +265,19 @@ std::wstring environmentBlock(const std::vector<std::wstring>& entries) {
     return block;
 }
 
-Launch::Launch(const LaunchSpec& spec) {
-    std::wstring commandLine = spec.commandLine;  // CreateProcessW may write to it
-    std::wstring block = environmentBlock(spec.environment);
+Launch::Launch(const LaunchRequest& request) {
+    std::wstring commandLine = request.commandLine;  // CreateProcessW may write to it
+    std::wstring block = environmentBlock(request.environment);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(spec.application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT | (spec.suspended ? CREATE_SUSPENDED : 0), block.data(),
-                        spec.currentDirectory.c_str(), &startup, &info)) {
-        ADD_FAILURE() << narrow(lastErrorText("CreateProcessW ") + spec.application);
+    if (!CreateProcessW(request.application.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_UNICODE_ENVIRONMENT | (request.suspended ? CREATE_SUSPENDED : 0), block.data(),
+                        request.currentDirectory.c_str(), &startup, &info)) {
+        ADD_FAILURE() << narrow(lastErrorText("CreateProcessW ") + request.application);
         return;
     }
-    if (spec.suspended) {
+    if (request.suspended) {
         thread_ = info.hThread;
     } else {
         CloseHandle(info.hThread);
@@ -434,8 +434,8 @@ std::optional<DWORD> Launch::awaitExit(DWORD timeoutMs) {
     return status;
 }
 
-Outcome runLaunch(const LaunchSpec& spec, Dismissal how) {
-    Launch launch(spec);
+Outcome runLaunch(const LaunchRequest& request, Dismissal how) {
+    Launch launch(request);
     return runToEnd(launch, how);
 }
 
@@ -458,11 +458,11 @@ Outcome runToEnd(Launch& launch, Dismissal how) {
     return outcome;
 }
 
-std::optional<StandinRecord> runStandinDirectly(const Installation& install, const LaunchSpec& like) {
-    LaunchSpec spec = like;
-    spec.application = install.runtimePath();
-    spec.commandLine = L"\"" + spec.application + L"\"";
-    Launch run(spec);
+std::optional<StandinRecord> runStandinDirectly(const Installation& install, const LaunchRequest& like) {
+    LaunchRequest request = like;
+    request.application = install.runtimePath();
+    request.commandLine = L"\"" + request.application + L"\"";
+    Launch run(request);
     const auto status = run.awaitExit();
     if (!status) {
         ADD_FAILURE() << "the stand-in started on its own did not end";
@@ -484,21 +484,21 @@ std::vector<std::wstring> ownEnvironment() {
 }
 }  // namespace
 
-LaunchSpec launchSpecFor(const Installation& install, const std::wstring& arguments,
+LaunchRequest launchRequestFor(const Installation& install, const std::wstring& arguments,
                          const std::wstring& currentDirectory) {
-    return launchSpecFor(install.launcherPath(), arguments, currentDirectory);
+    return launchRequestFor(install.launcherPath(), arguments, currentDirectory);
 }
 
-LaunchSpec launchSpecFor(const std::wstring& launcherPath, const std::wstring& arguments,
+LaunchRequest launchRequestFor(const std::wstring& launcherPath, const std::wstring& arguments,
                          const std::wstring& currentDirectory) {
-    LaunchSpec spec;
-    spec.application = launcherPath;
-    const bool quote = spec.application.find(L' ') != std::wstring::npos;
-    spec.commandLine = quote ? L"\"" + spec.application + L"\"" : spec.application;
-    if (!arguments.empty()) spec.commandLine += L" " + arguments;
-    spec.currentDirectory = currentDirectory;
-    spec.environment = ownEnvironment();
-    return spec;
+    LaunchRequest request;
+    request.application = launcherPath;
+    const bool quote = request.application.find(L' ') != std::wstring::npos;
+    request.commandLine = quote ? L"\"" + request.application + L"\"" : request.application;
+    if (!arguments.empty()) request.commandLine += L" " + arguments;
+    request.currentDirectory = currentDirectory;
+    request.environment = ownEnvironment();
+    return request;
 }
 
 // ---- A launch that succeeds ------------------------------------------------
@@ -519,12 +519,12 @@ StandinRecord recordOfCleanRun(const Outcome& outcome, const std::wstring& recor
     return cleanRunRecord(outcome, recordPath).value_or(StandinRecord{});
 }
 
-StandinRecord recordOfCleanLaunch(const Installation& install, const LaunchSpec& spec) {
-    return recordOfCleanRun(runLaunch(spec), install.recordPath());
+StandinRecord recordOfCleanLaunch(const Installation& install, const LaunchRequest& request) {
+    return recordOfCleanRun(runLaunch(request), install.recordPath());
 }
 
 StandinRecord recordOfCleanLaunch(const Installation& install) {
-    return recordOfCleanLaunch(install, launchSpecFor(install));
+    return recordOfCleanLaunch(install, launchRequestFor(install));
 }
 
 void expectStartedAs(const StandinRecord& record, const std::wstring& runtimePath, const std::wstring& classPath,
@@ -539,9 +539,9 @@ void expectStartedAs(const StandinRecord& record, const std::wstring& runtimePat
 
 std::optional<std::vector<std::wstring>> forwardedBy(const std::wstring& commandLine) {
     Installation install(LR"(D:\App)", {L"a.jar"});
-    LaunchSpec spec = launchSpecFor(install);
-    spec.commandLine = commandLine;
-    const auto record = cleanRunRecord(runLaunch(spec), install.recordPath());
+    LaunchRequest request = launchRequestFor(install);
+    request.commandLine = commandLine;
+    const auto record = cleanRunRecord(runLaunch(request), install.recordPath());
     if (!record) return std::nullopt;
     EXPECT_TRUE(record->splitOk);
     if (record->argv.size() < 6 || record->argv[5] != kMainClass) {
@@ -578,7 +578,7 @@ HeldStandin::~HeldStandin() {
     if (launch_ && launch_->started()) WaitForSingleObject(launch_->process(), Launch::kPatienceMs);
 }
 
-Launch& HeldStandin::start(const LaunchSpec& spec) { return launch_.emplace(spec); }
+Launch& HeldStandin::start(const LaunchRequest& request) { return launch_.emplace(request); }
 
 bool HeldStandin::awaitStarted() {
     return ready_.get() != nullptr && WaitForSingleObject(ready_.get(), Launch::kPatienceMs) == WAIT_OBJECT_0;

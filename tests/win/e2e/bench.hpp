@@ -140,7 +140,7 @@ std::optional<StandinRecord> readStandinRecord(const std::wstring& path);
 
 // ---- Starting the launcher -------------------------------------------------
 
-struct LaunchSpec {
+struct LaunchRequest {
     std::wstring application;
     std::wstring commandLine;
     std::wstring currentDirectory;
@@ -175,7 +175,7 @@ void PrintTo(Dismissal how, std::ostream* os);
 // a failed test leaves nothing behind.
 class Launch {
 public:
-    explicit Launch(const LaunchSpec& spec);
+    explicit Launch(const LaunchRequest& request);
     // Takes over a process that was started by other means (its handle is
     // closed with the object), for starts that CreateProcessW cannot make.
     Launch(HANDLE process, DWORD processId);
@@ -215,22 +215,22 @@ struct Outcome {
     BoxView box;
     DWORD exitStatus = 0;
 };
-Outcome runLaunch(const LaunchSpec& spec, Dismissal how = Dismissal::OkButton);
+Outcome runLaunch(const LaunchRequest& request, Dismissal how = Dismissal::OkButton);
 // The same for a launcher already started.
 Outcome runToEnd(Launch& launch, Dismissal how = Dismissal::OkButton);
 
 // The stand-in started straight from the driver, with the environment and
 // current directory of `like`: what this system itself hands a child, to
 // tell the launcher's doing from the system's. Its record is removed.
-std::optional<StandinRecord> runStandinDirectly(const Installation& install, const LaunchSpec& like);
+std::optional<StandinRecord> runStandinDirectly(const Installation& install, const LaunchRequest& like);
 
 // The usual way to start an installation's launcher: its own path as the
 // program name, followed by `arguments` verbatim; the driver's own
 // environment; E:\ as current directory.
-LaunchSpec launchSpecFor(const Installation& install, const std::wstring& arguments = {},
+LaunchRequest launchRequestFor(const Installation& install, const std::wstring& arguments = {},
                          const std::wstring& currentDirectory = L"E:\\");
 // The same for a launcher at `launcherPath`.
-LaunchSpec launchSpecFor(const std::wstring& launcherPath, const std::wstring& arguments = {},
+LaunchRequest launchRequestFor(const std::wstring& launcherPath, const std::wstring& arguments = {},
                          const std::wstring& currentDirectory = L"E:\\");
 
 // ---- A launch that succeeds ------------------------------------------------
@@ -242,9 +242,9 @@ inline const std::wstring kMainClass = L"com.tesmond.korvane.pc.Korvane";
 // with status 0. An empty record when the stand-in left none, so that the
 // checks made on it fail as well.
 StandinRecord recordOfCleanRun(const Outcome& outcome, const std::wstring& recordPath);
-// The same for the installation's launcher started as `spec` says (by
-// default, as launchSpecFor gives it).
-StandinRecord recordOfCleanLaunch(const Installation& install, const LaunchSpec& spec);
+// The same for the installation's launcher started as `request` says (by
+// default, as launchRequestFor gives it).
+StandinRecord recordOfCleanLaunch(const Installation& install, const LaunchRequest& request);
 StandinRecord recordOfCleanLaunch(const Installation& install);
 
 // The stand-in was started from `runtimePath` with the command line
@@ -286,7 +286,7 @@ public:
     HeldStandin& operator=(const HeldStandin&) = delete;
 
     // Starts the launcher, owned by this object.
-    Launch& start(const LaunchSpec& spec);
+    Launch& start(const LaunchRequest& request);
     // Waits until the stand-in runs; false when it never started.
     bool awaitStarted();
     // Lets the stand-in end.

@@ -40,9 +40,9 @@ TEST_P(LauncherErrorMode, KeepsWhatItInheritedAndAddsItsThreeFlags) {
     HeldStandin held(install);
     ASSERT_FALSE(HasFatalFailure());
 
-    LaunchSpec spec = launchSpecFor(install);
-    spec.suspended = true;
-    Launch& launch = held.start(spec);
+    LaunchRequest request = launchRequestFor(install);
+    request.suspended = true;
+    Launch& launch = held.start(request);
     ASSERT_TRUE(launch.started());
 
     callInProcess(launch.process(), "SetErrorMode", c.inherited);

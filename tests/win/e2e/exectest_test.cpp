@@ -33,10 +33,10 @@ std::vector<std::wstring> withVariable(std::vector<std::wstring> entries, const 
 }
 
 // A launch whose environment holds PATHEXT only as given (nullopt: unset).
-LaunchSpec specWithPathext(const Installation& install, const std::optional<std::wstring>& pathext) {
-    LaunchSpec spec = launchSpecFor(install);
-    spec.environment = withVariable(spec.environment, L"PATHEXT", pathext);
-    return spec;
+LaunchRequest requestWithPathext(const Installation& install, const std::optional<std::wstring>& pathext) {
+    LaunchRequest request = launchRequestFor(install);
+    request.environment = withVariable(request.environment, L"PATHEXT", pathext);
+    return request;
 }
 
 // The text of an error code as the launcher is to word it: US English first,
@@ -86,7 +86,7 @@ TEST_P(ExecutableTest, StartsTheFirstCandidateThatIsAFile) {
     if (c.runtimeIsFolder) install.makeRuntimeFolder();
     for (const auto& name : c.standins) install.installStandin(name);
     ASSERT_FALSE(HasFatalFailure());
-    const Outcome outcome = runLaunch(specWithPathext(install, c.pathext));
+    const Outcome outcome = runLaunch(requestWithPathext(install, c.pathext));
     const auto record = readStandinRecord(install.recordPath());
 
     if (!c.started.empty()) {
@@ -189,9 +189,9 @@ TEST_P(BatchRuntime, EarlierInTheListIsStarted) {
                   std::string("@echo ") + kind + ">\"%~dp0chosen.txt\"\r\n@exit 0\r\n");
     ASSERT_FALSE(HasFatalFailure());
 
-    LaunchSpec spec = specWithPathext(install, c.pathext);
-    spec.environment = withVariable(spec.environment, L"COMSPEC", LR"(D:\NoShell\cmd.exe)");
-    const Outcome failed = runLaunch(spec);
+    LaunchRequest request = requestWithPathext(install, c.pathext);
+    request.environment = withVariable(request.environment, L"COMSPEC", LR"(D:\NoShell\cmd.exe)");
+    const Outcome failed = runLaunch(request);
     ASSERT_TRUE(failed.boxShown) << "the launcher ended with " << failed.exitStatus;
     const std::wstring prefix = L"fork/exec " + install.runtimePath() + L"." + c.chosen + L": ";
     std::printf("[ system   ] %s\n", narrow(failed.box.text).c_str());
@@ -201,7 +201,7 @@ TEST_P(BatchRuntime, EarlierInTheListIsStarted) {
 
     // With the system's shell a batch runtime runs, and the launch ends as
     // it does.
-    const Outcome ran = runLaunch(specWithPathext(install, c.pathext));
+    const Outcome ran = runLaunch(requestWithPathext(install, c.pathext));
     ASSERT_FALSE(ran.hung);
     EXPECT_FALSE(ran.boxShown) << "unexpected box: " << narrow(ran.box.text);
     EXPECT_EQ(ran.exitStatus, 0u);
@@ -232,14 +232,14 @@ TEST(ExecutableSearch, NeitherCurrentFolderNorPath) {
     for (const auto* folder : {&work, &bin}) copyFileTo(benchPrograms().standin, folder->path() + L"\\javaw.exe");
     ASSERT_FALSE(HasFatalFailure());
 
-    LaunchSpec spec = launchSpecFor(install, L"", work.path());
+    LaunchRequest request = launchRequestFor(install, L"", work.path());
     std::wstring path = bin.path();
-    for (const auto& entry : spec.environment)
+    for (const auto& entry : request.environment)
         if (entry.size() > 5 && _wcsnicmp(entry.c_str(), L"PATH=", 5) == 0) path += L";" + entry.substr(5);
-    spec.environment = withVariable(spec.environment, L"PATH", path);
-    spec.environment = withVariable(spec.environment, L"PATHEXT", std::nullopt);
+    request.environment = withVariable(request.environment, L"PATH", path);
+    request.environment = withVariable(request.environment, L"PATHEXT", std::nullopt);
 
-    expectBox(runLaunch(spec), kNotFound);
+    expectBox(runLaunch(request), kNotFound);
     for (const auto* folder : {&work, &bin})
         EXPECT_FALSE(readStandinRecord(folder->path() + L"\\" + standin::kRecordFileName).has_value())
             << "the javaw.exe in " << narrow(folder->path()) << " ran";

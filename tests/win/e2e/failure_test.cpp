@@ -39,7 +39,7 @@ TEST_P(NonZeroExit, IsReportedAsSignedStatusWhicheverWayTheBoxIsDismissed) {
     const auto& [exit, how] = GetParam();
     Installation install(LR"(D:\App)", {L"a.jar"});
     install.setStandinControl(exit.code);
-    expectFailureBox(runLaunch(launchSpecFor(install), how), exit.text);
+    expectFailureBox(runLaunch(launchRequestFor(install), how), exit.text);
     EXPECT_TRUE(readStandinRecord(install.recordPath()).has_value()) << "the stand-in was not started";
 }
 
@@ -79,7 +79,7 @@ TEST_P(NoJars, IsReportedBeforeTheRuntimeIsLookedAt) {
     case Lib::OnlyOtherNames: install.addJars({L"X.JAR", L"x.Jar", L"app.jar.bak", L"library.jarfile"}); break;
     }
     if (c.runtime) install.installStandin();
-    expectFailureBox(runLaunch(launchSpecFor(install)), L"No jars");
+    expectFailureBox(runLaunch(launchRequestFor(install)), L"No jars");
     EXPECT_FALSE(readStandinRecord(install.recordPath()).has_value()) << "the runtime was started";
 }
 
@@ -111,7 +111,7 @@ TEST_P(RuntimeNotFound, IsReportedWithTheQuotedPath) {
     Installation install(c.folder);
     install.addJars({L"a.jar"});
     if (c.runtime == Runtime::Folder) install.makeRuntimeFolder();
-    expectFailureBox(runLaunch(launchSpecFor(install)), c.text);
+    expectFailureBox(runLaunch(launchRequestFor(install)), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,7 +131,7 @@ TEST(RuntimeNotStartable, EmptyFileGivesTheSystemsMessage) {
     Installation install(LR"(D:\App)");
     install.addJars({L"a.jar"});
     install.makeRuntimeEmptyFile();
-    const Outcome outcome = runLaunch(launchSpecFor(install));
+    const Outcome outcome = runLaunch(launchRequestFor(install));
     ASSERT_FALSE(outcome.hung);
     ASSERT_TRUE(outcome.boxShown);
     const std::wstring prefix = LR"(fork/exec D:\App\jre\bin\javaw.exe: )";

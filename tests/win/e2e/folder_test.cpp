@@ -92,8 +92,8 @@ private:
 // jre join it with a single backslash.
 TEST(DriveRoot, LauncherInTheRootComposesSingleSeparators) {
     DriveRootInstallation install;
-    const LaunchSpec spec = launchSpecFor(install.launcherPath(), L"", LR"(D:\)");
-    const StandinRecord record = recordOfCleanRun(runLaunch(spec), install.recordPath());
+    const LaunchRequest request = launchRequestFor(install.launcherPath(), L"", LR"(D:\)");
+    const StandinRecord record = recordOfCleanRun(runLaunch(request), install.recordPath());
     expectStartedAs(record, LR"(E:\jre\bin\javaw.exe)", LR"(E:\lib\a.jar)",
                     LR"(E:\jre\bin\javaw.exe -server -Xmx512m -classpath E:\lib\a.jar com.tesmond.korvane.pc.Korvane)");
 }
@@ -171,13 +171,13 @@ UNICODE_STRING unicodeString(std::wstring& text) {
     return UNICODE_STRING{bytes, bytes, text.data()};
 }
 
-// Starts the launcher as `spec` says. Wine's CreateProcessW carries the
+// Starts the launcher as `request` says. Wine's CreateProcessW carries the
 // application name through buffers of MAX_PATH units, so it cannot start a
 // program whose path is longer; such a launcher is created one level lower,
 // by NtCreateUserProcess, with the same image path, command line, current
 // directory and environment.
-std::unique_ptr<Launch> startLauncher(const LaunchSpec& spec) {
-    if (spec.application.size() < MAX_PATH) return std::make_unique<Launch>(spec);
+std::unique_ptr<Launch> startLauncher(const LaunchRequest& request) {
+    if (request.application.size() < MAX_PATH) return std::make_unique<Launch>(request);
 
     const auto createParameters = ntdllFunction<RtlCreateProcessParametersExFn>("RtlCreateProcessParametersEx");
     const auto destroyParameters = ntdllFunction<RtlDestroyProcessParametersFn>("RtlDestroyProcessParameters");
@@ -186,14 +186,14 @@ std::unique_ptr<Launch> startLauncher(const LaunchSpec& spec) {
     if (!createParameters || !destroyParameters || !toNtPath || !createProcess) return nullptr;
 
     UNICODE_STRING ntPath{};
-    if (!toNtPath(spec.application.c_str(), &ntPath, nullptr, nullptr)) {
-        ADD_FAILURE() << "RtlDosPathNameToNtPathName_U " << narrow(spec.application);
+    if (!toNtPath(request.application.c_str(), &ntPath, nullptr, nullptr)) {
+        ADD_FAILURE() << "RtlDosPathNameToNtPathName_U " << narrow(request.application);
         return nullptr;
     }
-    std::wstring image = spec.application;
-    std::wstring commandLine = spec.commandLine;
-    std::wstring directory = spec.currentDirectory;
-    std::wstring environment = environmentBlock(spec.environment);
+    std::wstring image = request.application;
+    std::wstring commandLine = request.commandLine;
+    std::wstring directory = request.currentDirectory;
+    std::wstring environment = environmentBlock(request.environment);
     UNICODE_STRING imageName = unicodeString(image);
     UNICODE_STRING commandLineString = unicodeString(commandLine);
     UNICODE_STRING directoryName = unicodeString(directory);
@@ -217,7 +217,7 @@ std::unique_ptr<Launch> startLauncher(const LaunchSpec& spec) {
     destroyParameters(parameters);
     HeapFree(GetProcessHeap(), 0, ntPath.Buffer);
     if (status != 0) {
-        ADD_FAILURE() << "NtCreateUserProcess " << narrow(spec.application) << ": status " << std::hex << status;
+        ADD_FAILURE() << "NtCreateUserProcess " << narrow(request.application) << ": status " << std::hex << status;
         return nullptr;
     }
     CloseHandle(thread);
@@ -225,10 +225,10 @@ std::unique_ptr<Launch> startLauncher(const LaunchSpec& spec) {
 }
 
 // runLaunch for a launcher started by startLauncher.
-Outcome runLongLaunch(const LaunchSpec& spec) {
+Outcome runLongLaunch(const LaunchRequest& request) {
     Outcome notStarted;
     notStarted.hung = true;
-    const auto launch = startLauncher(spec);
+    const auto launch = startLauncher(request);
     return launch ? runToEnd(*launch) : notStarted;
 }
 
@@ -254,7 +254,7 @@ TEST_P(LongInstallationPath, IsReadWholeAndComposesTheJarsAndTheRuntime) {
     ASSERT_NE(GetFileAttributesW(install.runtimePath().c_str()), INVALID_FILE_ATTRIBUTES)
         << "the bench could not lay out the installation";
 
-    const Outcome outcome = runLongLaunch(launchSpecFor(install));
+    const Outcome outcome = runLongLaunch(launchRequestFor(install));
     ASSERT_FALSE(outcome.hung) << "the launcher did not end";
     if (!outcome.boxShown) {
         const StandinRecord record = recordOfCleanRun(outcome, install.recordPath());

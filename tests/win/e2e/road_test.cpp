@@ -28,7 +28,7 @@ class CommandLine : public testing::TestWithParam<CommandLineCase> {};
 TEST_P(CommandLine, ReachesTheRuntimeExactly) {
     const auto& c = GetParam();
     Installation install(c.folder, c.jars);
-    const StandinRecord record = recordOfCleanLaunch(install, launchSpecFor(install, c.launcherArguments));
+    const StandinRecord record = recordOfCleanLaunch(install, launchRequestFor(install, c.launcherArguments));
     expectStartedAs(record, install.runtimePath(), c.classPath, c.rawCommandLine, c.forwarded);
 }
 
@@ -158,15 +158,15 @@ TEST_P(Inheritance, EnvironmentDirectoryHandlesAndErrorMode) {
     const auto& c = GetParam();
     Installation install(LR"(D:\App)", {L"a.jar"});
     ScratchFolder work(LR"(E:\Work)");
-    LaunchSpec spec = launchSpecFor(install, L"", work.path());
-    spec.environment = c.given;
+    LaunchRequest request = launchRequestFor(install, L"", work.path());
+    request.environment = c.given;
 
     // What the system itself adds to a child's environment: Wine appends
     // entries of its own (WINE*, SystemDrive, SystemRoot) that are missing;
     // they reach the stand-in behind the launcher's entries.
     constexpr UINT kDriverMode = SEM_FAILCRITICALERRORS;
     SetErrorMode(kDriverMode);
-    const auto baseline = runStandinDirectly(install, spec);
+    const auto baseline = runStandinDirectly(install, request);
     ASSERT_TRUE(baseline.has_value());
     ASSERT_GE(baseline->environment.size(), c.given.size());
     ASSERT_TRUE(std::equal(c.given.begin(), c.given.end(), baseline->environment.begin()))
@@ -175,7 +175,7 @@ TEST_P(Inheritance, EnvironmentDirectoryHandlesAndErrorMode) {
     expected.insert(expected.end(), baseline->environment.begin() + static_cast<std::ptrdiff_t>(c.given.size()),
                     baseline->environment.end());
 
-    const StandinRecord record = recordOfCleanLaunch(install, spec);
+    const StandinRecord record = recordOfCleanLaunch(install, request);
 
     EXPECT_EQ(record.environment, expected);
     EXPECT_EQ(record.currentDirectory, work.path());
@@ -233,7 +233,7 @@ TEST(Waiting, LauncherWaitsSilentlyForTheRuntime) {
     HeldStandin held(install);
     ASSERT_FALSE(HasFatalFailure());
 
-    Launch& launch = held.start(launchSpecFor(install));
+    Launch& launch = held.start(launchRequestFor(install));
     ASSERT_TRUE(launch.started());
     ASSERT_TRUE(held.awaitStarted()) << "the stand-in never started";
 
