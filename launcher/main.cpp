@@ -62,10 +62,20 @@ void main() {
 
 }  // namespace korvane
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    // Before anything else, so that no system error box can appear for this
-    // process or, through inheritance, for the Java process.
+// The process starts here, ahead of the C runtime's start-up code, so that
+// the error mode is in place before anything else of the process runs: no
+// system error box can appear for it or, through inheritance, for the Java
+// process. The linker names this function as the image's entry point; it
+// then hands over to the C runtime's own entry, which sets up the runtime
+// and calls wWinMain.
+extern "C" int WinMainCRTStartup();
+
+extern "C" int korvaneStart() {
     korvane::setStartupErrorMode();
+    return WinMainCRTStartup();
+}
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     korvane::init();
     korvane::main();
     ::ExitProcess(0);

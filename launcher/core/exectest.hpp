@@ -22,10 +22,13 @@ std::vector<std::string> readExtensionList(const std::optional<std::string>& pat
 // A "." with no ":", "\" or "/" after the last one.
 bool hasExtension(std::string_view path);
 
-// The text in double quotes with Go-style escapes: \" and \\, printable
-// characters as they are, \a \b \t \n \v \f \r, \xhh for other controls and
-// for each byte that does not begin valid UTF-8, \uhhhh and \Uhhhhhhhh for
-// the rest.
+// The text in double quotes. A double quote and a backslash get a backslash
+// in front; printable characters (Unicode 8.0.0 letters, marks, numbers,
+// punctuation, symbols and U+0020) stay as they are; U+0007 to U+000D are
+// written \a \b \t \n \v \f \r; other characters below U+0020, and each
+// byte that does not begin valid UTF-8, are \x and two hex digits; every
+// other character is \u and four hex digits, or \U and eight above U+FFFF.
+// Hex digits are lower case.
 std::string quoteText(std::string_view text);
 
 // The simple lower-case mapping applied to every character; bytes that are

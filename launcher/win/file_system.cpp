@@ -1,5 +1,6 @@
 #include "file_system.hpp"
 
+#include "growing_read.hpp"
 #include "handle.hpp"
 #include "listing.hpp"
 #include "wide.hpp"
@@ -167,21 +168,27 @@ std::vector<std::string> listEntries(const std::string& patternPath) {
 }
 
 std::optional<std::string> readEnvironmentVariable(const std::string& name) {
+    // The system holds values of up to 32,767 units. GetEnvironmentVariableW
+    // answers a buffer that is too small with the size it needs, NUL
+    // included. A system that kept asking for more than the largest value
+    // is not believed: the read gives up and the variable counts as not set.
+    constexpr std::size_t kFirstSize = 64;
+    constexpr std::size_t kLargestSize = 32768;
     const std::wstring wideName = toWide(name);
-    std::wstring value(64, L'\0');
-    for (;;) {
+    std::wstring value;
+    DWORD count = 0;
+    for (std::size_t size = kFirstSize; size != 0; size = grownBufferSize(size, count, kLargestSize)) {
+        value.assign(size, L'\0');
         ::SetLastError(0);
-        const DWORD needed = ::GetEnvironmentVariableW(wideName.c_str(), value.data(),
-                                                       static_cast<DWORD>(value.size()));
-        if (needed == 0) {
+        count = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(size));
+        if (count == 0) {
             // 0 is both "not set" and "set to an empty value".
             if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
             return std::string();
         }
-        // A value that does not fit gives the size it needs, NUL included.
-        if (needed < value.size()) return fromWide(value.data(), needed);
-        value.assign(needed, L'\0');
+        if (count < size) return fromWide(value.data(), count);
     }
+    return std::nullopt;
 }
 
 }  // namespace korvane

@@ -1,6 +1,7 @@
 #include "startup.hpp"
 
 #include "cmdline.hpp"
+#include "growing_read.hpp"
 #include "handle.hpp"
 #include "paths.hpp"
 #include "wide.hpp"
@@ -27,6 +28,10 @@ LauncherArguments readLauncherArguments() {
         result.error = ::GetLastError();
         return result;
     }
+    // Every element the split gives is kept, also beyond 8192: dropping the
+    // user's arguments past some count would start the application with a
+    // request other than the one made. The system's own limit on the length
+    // of a command line is what bounds the list.
     result.elements.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const std::wstring_view element(argv.get()[i]);
@@ -41,30 +46,28 @@ ExecutablePath readExecutablePath() {
     // Paths beyond MAX_PATH exist (long-path aware systems, \\?\ installs);
     // a cut path would name the wrong folder, so the buffer grows until the
     // path fits, up to the longest path the system can hold.
-    constexpr DWORD kFirstSize = MAX_PATH;
-    constexpr DWORD kLargestSize = 32768;
+    // GetModuleFileNameW answers a buffer that is too small with its size.
+    constexpr std::size_t kFirstSize = MAX_PATH;
+    constexpr std::size_t kLargestSize = 32768;
     ExecutablePath result;
     std::wstring buffer;
-    for (DWORD size = kFirstSize;; size *= 2) {
+    DWORD count = 0;
+    for (std::size_t size = kFirstSize; size != 0; size = grownBufferSize(size, count, kLargestSize)) {
         buffer.assign(size, L'\0');
         ::SetLastError(0);
-        const DWORD count = ::GetModuleFileNameW(nullptr, buffer.data(), size);
+        count = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(size));
         if (count == 0) {
             result.error = ::GetLastError();
             return result;
         }
-        // A count below the size is the whole path; a count equal to it
-        // means the path was cut to fit.
         if (count < size) {
             result.path = normalizePath(fromWide(buffer.data(), count));
             result.ok = true;
             return result;
         }
-        if (size >= kLargestSize) {
-            result.error = ERROR_INSUFFICIENT_BUFFER;
-            return result;
-        }
     }
+    result.error = ERROR_INSUFFICIENT_BUFFER;
+    return result;
 }
 
 }  // namespace korvane

@@ -55,6 +55,15 @@ TEST(EnvironmentVariable, IsReadWholeAndTellsUnsetFromEmpty) {
     EXPECT_EQ(readEnvironmentVariable("KORVANE_TEST_UNSET"), std::nullopt);
 }
 
+TEST(EnvironmentVariable, IsReadWholeNearTheLargestValueTheSystemHolds) {
+    const std::wstring largest(30000, L'y');
+    ASSERT_TRUE(SetEnvironmentVariableW(L"KORVANE_TEST_LARGEST", largest.c_str()));
+    const std::optional<std::string> value = readEnvironmentVariable("KORVANE_TEST_LARGEST");
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->size(), 30000u);
+    EXPECT_EQ(value->find_first_not_of('y'), std::string::npos);
+}
+
 TEST(ExecutablePath, IsThisProgramsFullPathInNormalForm) {
     const ExecutablePath path = readExecutablePath();
     ASSERT_TRUE(path.ok) << path.error;
