@@ -306,6 +306,20 @@ struct ViewEntry {
     std::uint32_t readError = 0;  // reading the reparse data fails with it
 };
 
+ViewEntry withReply(std::uint32_t attributes, Bytes bytes) {
+    ViewEntry entry;
+    entry.attributes = attributes;
+    entry.reply = std::move(bytes);
+    return entry;
+}
+
+ViewEntry unreadable(std::uint32_t attributes, std::uint32_t error) {
+    ViewEntry entry;
+    entry.attributes = attributes;
+    entry.readError = error;
+    return entry;
+}
+
 class ReplyFileSystem : public FileSystemView {
 public:
     explicit ReplyFileSystem(std::map<std::string, ViewEntry> entries) : entries_(std::move(entries)) {}
@@ -346,8 +360,8 @@ class FollowThroughRepliesTest : public ::testing::TestWithParam<ViewCase> {};
 TEST_P(FollowThroughRepliesTest, FollowsOrJudgesTheEntry) {
     const ViewCase& c = GetParam();
     ReplyFileSystem fs({{R"(D:\App\lib)", c.start},
-                        {R"(E:\real)", {kAttributeDirectory}},
-                        {R"(D:\real)", {kAttributeDirectory}}});
+                        {R"(E:\real)", withReply(kAttributeDirectory, {})},
+                        {R"(D:\real)", withReply(kAttributeDirectory, {})}});
     const FollowResult result = followLinks(fs, R"(D:\App\lib)");
     EXPECT_EQ(result.kind, c.kind);
     EXPECT_EQ(result.name, c.reached);
@@ -360,23 +374,23 @@ using Kind = FollowResult::Kind;
 INSTANTIATE_TEST_SUITE_P(
     Entries, FollowThroughRepliesTest,
     ::testing::Values(
-        ViewCase{"Junction", {kReparseFolder, reply({kJunction, uR"(\??\E:\real)"})}, Kind::Reached, R"(E:\real)",
-                 kAttributeDirectory, 0},
-        ViewCase{"RelativeSymlink", {kReparseFolder, reply({kSym, uR"(..\real)", u"", kSymlinkFlagRelative})},
+        ViewCase{"Junction", withReply(kReparseFolder, reply({kJunction, uR"(\??\E:\real)"})), Kind::Reached,
+                 R"(E:\real)", kAttributeDirectory, 0},
+        ViewCase{"RelativeSymlink", withReply(kReparseFolder, reply({kSym, uR"(..\real)", u"", kSymlinkFlagRelative})),
                  Kind::Reached, R"(D:\real)", kAttributeDirectory, 0},
         // Judged by its own attributes: the entry itself is reached.
-        ViewCase{"OtherTagFolder", {kReparseFolder, otherReply(kTagDedup, 8)}, Kind::Reached, R"(D:\App\lib)",
+        ViewCase{"OtherTagFolder", withReply(kReparseFolder, otherReply(kTagDedup, 8)), Kind::Reached, R"(D:\App\lib)",
                  kReparseFolder, 0},
-        ViewCase{"OtherTagFile", {kReparseFile, otherReply(kTagCloud, 8)}, Kind::Reached, R"(D:\App\lib)",
+        ViewCase{"OtherTagFile", withReply(kReparseFile, otherReply(kTagCloud, 8)), Kind::Reached, R"(D:\App\lib)",
                  kReparseFile, 0},
-        ViewCase{"NoReparseData", {kReparseFolder, {}, kErrorNotAReparsePoint}, Kind::Reached, R"(D:\App\lib)",
+        ViewCase{"NoReparseData", unreadable(kReparseFolder, kErrorNotAReparsePoint), Kind::Reached, R"(D:\App\lib)",
                  kReparseFolder, 0},
         // Taken for a link, so that reading its target reports why.
-        ViewCase{"DataRefused", {kReparseFolder, {}, kErrorAccessDenied}, Kind::LinkFailed, R"(D:\App\lib)", 0,
+        ViewCase{"DataRefused", unreadable(kReparseFolder, kErrorAccessDenied), Kind::LinkFailed, R"(D:\App\lib)", 0,
                  kErrorAccessDenied},
-        ViewCase{"DataCutShort", {kReparseFolder, firstBytes(kJunctionReply, 10)}, Kind::LinkFailed,
+        ViewCase{"DataCutShort", withReply(kReparseFolder, firstBytes(kJunctionReply, 10)), Kind::LinkFailed,
                  R"(D:\App\lib)", 0, kErrorInvalidReparseData},
-        ViewCase{"SubstituteOddLength", {kReparseFolder, withField(kSymlink, kSubstituteLengthAt, 5)},
+        ViewCase{"SubstituteOddLength", withReply(kReparseFolder, withField(kSymlink, kSubstituteLengthAt, 5)),
                  Kind::LinkFailed, R"(D:\App\lib)", 0, kErrorInvalidReparseData}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
