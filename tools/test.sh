@@ -10,6 +10,7 @@ jobs=$(nproc)
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
+tests/fuzz/run.sh 10
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$jobs"

@@ -3,55 +3,21 @@
 #include "growing_read.hpp"
 #include "handle.hpp"
 #include "listing.hpp"
+#include "reparse.hpp"
 #include "wide.hpp"
 
 #include <windows.h>
 #include <winioctl.h>
 
-#include <cstddef>
-#include <cstring>
-
 namespace korvane {
+
+static_assert(kReparseTagSymlink == IO_REPARSE_TAG_SYMLINK && kReparseTagMountPoint == IO_REPARSE_TAG_MOUNT_POINT);
+static_assert(kErrorNotAReparsePoint == ERROR_NOT_A_REPARSE_POINT &&
+              kErrorInvalidReparseData == ERROR_INVALID_REPARSE_DATA);
 
 namespace {
 
-// The reparse data layout for symbolic links and junctions (mount points),
-// as FSCTL_GET_REPARSE_POINT returns it; user-mode headers do not carry it.
-struct ReparseHeader {
-    DWORD tag;
-    WORD dataLength;
-    WORD reserved;
-};
-struct LinkNames {
-    WORD substituteOffset;
-    WORD substituteLength;
-    WORD printOffset;
-    WORD printLength;
-};
-constexpr DWORD kSymlinkFlagRelative = 1;
-
-struct ReparseRead {
-    bool ok = false;
-    DWORD error = 0;
-    DWORD tag = 0;
-    std::wstring target;
-    bool relative = false;
-};
-
-// An NT path such as \??\C:\x or \??\UNC\server\share names what the Win32
-// forms C:\x and \\server\share name; other \??\ paths keep the \\?\ form.
-std::wstring win32FormOfNtPath(std::wstring path) {
-    const std::wstring_view nt = L"\\??\\";
-    if (path.compare(0, nt.size(), nt) != 0) return path;
-    const std::wstring rest = path.substr(nt.size());
-    if (rest.size() >= 4 && (rest.compare(0, 4, L"UNC\\") == 0)) return L"\\\\" + rest.substr(4);
-    if (rest.size() >= 2 && rest[1] == L':' &&
-        ((rest[0] >= L'A' && rest[0] <= L'Z') || (rest[0] >= L'a' && rest[0] <= L'z'))) {
-        return rest;
-    }
-    return L"\\\\?\\" + rest;
-}
-
+// The entry's reparse data, decoded; or why it could not be read.
 ReparseRead readReparsePoint(const std::string& path) {
     ReparseRead result;
     const std::wstring widePath = toWide(path);
@@ -66,7 +32,7 @@ ReparseRead readReparsePoint(const std::string& path) {
         result.error = ::GetLastError();
         return result;
     }
-    alignas(DWORD) unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+    unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
     DWORD returned = 0;
     ::SetLastError(0);
     if (!::DeviceIoControl(file.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer,
@@ -74,35 +40,10 @@ ReparseRead readReparsePoint(const std::string& path) {
         result.error = ::GetLastError();
         return result;
     }
-    ReparseHeader header;
-    std::memcpy(&header, buffer, sizeof header);
-    result.tag = header.tag;
-    if (header.tag != IO_REPARSE_TAG_SYMLINK && header.tag != IO_REPARSE_TAG_MOUNT_POINT) {
-        result.ok = true;
-        return result;
-    }
-    LinkNames names;
-    std::memcpy(&names, buffer + sizeof header, sizeof names);
-    std::size_t pathBuffer = sizeof header + sizeof names;
-    if (header.tag == IO_REPARSE_TAG_SYMLINK) {
-        DWORD flags;
-        std::memcpy(&flags, buffer + pathBuffer, sizeof flags);
-        result.relative = (flags & kSymlinkFlagRelative) != 0;
-        pathBuffer += sizeof flags;
-    }
-    const std::size_t start = pathBuffer + names.substituteOffset;
-    if (start + names.substituteLength > returned || names.substituteLength % 2 != 0) {
-        result.error = ERROR_INVALID_REPARSE_DATA;
-        return result;
-    }
-    std::wstring target(names.substituteLength / 2, L'\0');
-    std::memcpy(target.data(), buffer + start, names.substituteLength);
-    result.target = result.relative ? target : win32FormOfNtPath(target);
-    result.ok = true;
-    return result;
+    // On success `returned` counts the bytes written; the decoder reads no
+    // others.
+    return decodeReparseReply(buffer, returned);
 }
-
-bool isLinkTag(DWORD tag) { return tag == IO_REPARSE_TAG_SYMLINK || tag == IO_REPARSE_TAG_MOUNT_POINT; }
 
 }  // namespace
 
@@ -118,31 +59,16 @@ EntryAttributes WindowsFileSystem::attributes(const std::string& path) {
     result.ok = true;
     result.attributes = data.dwFileAttributes;
     if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        // Other reparse points (deduplicated files, cloud placeholders) are
-        // judged by their own attributes, and so is an entry that turns out
-        // to hold no reparse data (Wine shows a Unix symbolic link to a
-        // folder so). One whose data cannot be read otherwise is taken for a
-        // link, so that readLink reports why.
-        const ReparseRead reparse = readReparsePoint(path);
-        result.isLink = reparse.ok ? isLinkTag(reparse.tag) : reparse.error != ERROR_NOT_A_REPARSE_POINT;
+        // Other reparse points (deduplicated files, cloud placeholders) and
+        // an entry that turns out to hold no reparse data (Wine shows a Unix
+        // symbolic link to a folder so) are judged by their own attributes.
+        result.isLink = isLinkEntry(readReparsePoint(path));
     }
     return result;
 }
 
 LinkTarget WindowsFileSystem::readLink(const std::string& path) {
-    LinkTarget result;
-    const ReparseRead reparse = readReparsePoint(path);
-    if (!reparse.ok) {
-        result.error = reparse.error;
-        return result;
-    }
-    if (!isLinkTag(reparse.tag)) {
-        result.error = ERROR_NOT_A_REPARSE_POINT;
-        return result;
-    }
-    result.ok = true;
-    result.target = fromWide(reparse.target);
-    return result;
+    return linkTargetOf(readReparsePoint(path));
 }
 
 std::vector<std::string> listEntries(const std::string& patternPath) {
