@@ -3,6 +3,7 @@
 #include "cmdline.hpp"
 #include "handle.hpp"
 #include "paths.hpp"
+#include "system_calls.hpp"
 #include "wide.hpp"
 
 #include <windows.h>
@@ -22,7 +23,7 @@ LauncherArguments readLauncherArguments() {
     int count = 0;
     ::SetLastError(0);
     // The array and its strings are one LocalAlloc block.
-    UniqueArgv argv(::CommandLineToArgvW(::GetCommandLineW(), &count));
+    UniqueArgv argv(sys::CommandLineToArgvW(::GetCommandLineW(), &count));
     if (!argv) {
         result.error = ::GetLastError();
         return result;
@@ -48,7 +49,7 @@ ExecutablePath readExecutablePath() {
     for (DWORD size = kFirstSize;; size *= 2) {
         buffer.assign(size, L'\0');
         ::SetLastError(0);
-        const DWORD count = ::GetModuleFileNameW(nullptr, buffer.data(), size);
+        const DWORD count = sys::GetModuleFileNameW(nullptr, buffer.data(), size);
         if (count == 0) {
             result.error = ::GetLastError();
             return result;
