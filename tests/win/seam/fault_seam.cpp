@@ -4,7 +4,8 @@
 // answers in its place.
 //
 // The selection is the environment variable KORVANE_FAULTS, read at the
-// first call: entries "Call=action" or "Call#n=action" (the n-th call of
+// first call (and again at seam::reload, for tests that link the seam into
+// their own process): entries "Call=action" or "Call#n=action" (the n-th call of
 // that name, counted from 1), separated by ";". Actions:
 //   fail:CODE    the call fails as the system reports failure, with CODE as
 //                the last-error value (decimal or 0x hex, 0 allowed)
@@ -25,6 +26,8 @@
 // error=CODE" after "=>", and "injected" when the seam made it fail.
 
 #include "system_calls.hpp"
+
+#include "fault_seam.hpp"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -174,25 +177,27 @@ std::vector<Fault> parseSelection(const std::wstring& selection) {
     return faults;
 }
 
-Seam& seam() {
-    static Seam state = [] {
-        const DWORD error = ::GetLastError();
-        Seam s;
-        s.faults = parseSelection(environmentValue(L"KORVANE_FAULTS"));
-        const std::wstring logPath = environmentValue(L"KORVANE_FAULT_LOG");
-        if (!logPath.empty()) {
-            s.log = ::CreateFileW(logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-        }
-        ::SetLastError(error);
-        return s;
-    }();
-    return state;
+Seam load() {
+    const DWORD error = ::GetLastError();
+    Seam s;
+    s.faults = parseSelection(environmentValue(L"KORVANE_FAULTS"));
+    const std::wstring logPath = environmentValue(L"KORVANE_FAULT_LOG");
+    if (!logPath.empty()) {
+        s.log = ::CreateFileW(logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    ::SetLastError(error);
+    return s;
+}
+
+Seam& state() {
+    static Seam s = load();
+    return s;
 }
 
 // Counts this call of `call` and gives the fault selected for it, if any.
 const Fault* faultFor(const char* call) {
-    Seam& s = seam();
+    Seam& s = state();
     unsigned ordinal = 0;
     for (auto& counter : s.counters) {
         if (counter.call == call) ordinal = ++counter.calls;
@@ -263,7 +268,7 @@ public:
     }
 
     void write() {
-        const HANDLE log = seam().log;
+        const HANDLE log = state().log;
         if (log == INVALID_HANDLE_VALUE) return;
         const DWORD error = ::GetLastError();
         text_ += "\r\n";
@@ -489,3 +494,13 @@ int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT style) {
 }
 
 }  // namespace korvane::sys
+
+namespace korvane::seam {
+
+void reload() {
+    sys::Seam& s = sys::state();
+    if (s.log != INVALID_HANDLE_VALUE) ::CloseHandle(s.log);
+    s = sys::load();
+}
+
+}  // namespace korvane::seam
