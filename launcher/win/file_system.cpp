@@ -4,6 +4,7 @@
 #include "handle.hpp"
 #include "listing.hpp"
 #include "reparse.hpp"
+#include "system_calls.hpp"
 #include "wide.hpp"
 
 #include <windows.h>
@@ -52,7 +53,7 @@ EntryAttributes WindowsFileSystem::attributes(const std::string& path) {
     const std::wstring widePath = toWide(path);
     WIN32_FILE_ATTRIBUTE_DATA data;
     ::SetLastError(0);
-    if (!::GetFileAttributesExW(widePath.c_str(), GetFileExInfoStandard, &data)) {
+    if (!sys::GetFileAttributesExW(widePath.c_str(), GetFileExInfoStandard, &data)) {
         result.error = ::GetLastError();
         return result;
     }

@@ -2,6 +2,8 @@
 // what its invalid value is and how it is released.
 #pragma once
 
+#include "system_calls.hpp"
+
 #include <windows.h>
 
 namespace korvane {
@@ -50,14 +52,14 @@ private:
 struct KernelHandlePolicy {
     using Type = HANDLE;
     static Type invalid() { return nullptr; }
-    static void close(Type h) { ::CloseHandle(h); }
+    static void close(Type h) { sys::CloseHandle(h); }
 };
 
 // CreateFileW reports failure with INVALID_HANDLE_VALUE, not null.
 struct FileHandlePolicy {
     using Type = HANDLE;
     static Type invalid() { return INVALID_HANDLE_VALUE; }
-    static void close(Type h) { ::CloseHandle(h); }
+    static void close(Type h) { sys::CloseHandle(h); }
 };
 
 // FindFirstFileW's search handle must end with FindClose, not CloseHandle.

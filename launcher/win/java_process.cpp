@@ -5,6 +5,7 @@
 #include "file_system.hpp"
 #include "handle.hpp"
 #include "messages.hpp"
+#include "system_calls.hpp"
 #include "system_message.hpp"
 #include "text.hpp"
 #include "wide.hpp"
@@ -38,7 +39,7 @@ NullDevice openNullDevice() {
     const DWORD access[3] = {GENERIC_READ, GENERIC_WRITE, GENERIC_WRITE};
     for (std::size_t i = 0; i < 3; ++i) {
         ::SetLastError(0);
-        device.handles[i].reset(::CreateFileW(L"NUL", access[i], FILE_SHARE_READ | FILE_SHARE_WRITE,
+        device.handles[i].reset(sys::CreateFileW(L"NUL", access[i], FILE_SHARE_READ | FILE_SHARE_WRITE,
                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!device.handles[i]) {
             const DWORD error = ::GetLastError();
@@ -116,7 +117,7 @@ std::optional<std::string> runJava(const std::string& javaPath, const std::vecto
     for (std::size_t i = 0; i < 3; ++i) {
         HANDLE copy = nullptr;
         ::SetLastError(0);
-        if (!::DuplicateHandle(self, nul.handles[i].get(), self, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
+        if (!sys::DuplicateHandle(self, nul.handles[i].get(), self, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) {
             const DWORD error = ::GetLastError();
             for (std::size_t k = i; k-- > 0;) inheritable[k].reset();
             closeInOrder(nul.handles);
@@ -136,12 +137,12 @@ std::optional<std::string> runJava(const std::string& javaPath, const std::vecto
     ::SetLastError(0);
     // No current folder: the Java process starts in ours. No flag but the
     // Unicode environment: it inherits our error mode.
-    const BOOL created = ::CreateProcessW(applicationName.c_str(), commandBuffer.data(), nullptr, nullptr,
+    const BOOL created = sys::CreateProcessW(applicationName.c_str(), commandBuffer.data(), nullptr, nullptr,
                                           TRUE, CREATE_UNICODE_ENVIRONMENT,
                                           const_cast<wchar_t*>(environment.c_str()), nullptr, &startup, &info);
     const DWORD createError = ::GetLastError();
     UniqueHandle process(created ? info.hProcess : nullptr);
-    if (created) ::CloseHandle(info.hThread);
+    if (created) sys::CloseHandle(info.hThread);
     inheritable[kError].reset();
     inheritable[kOutput].reset();
     inheritable[kInput].reset();
@@ -151,7 +152,7 @@ std::optional<std::string> runJava(const std::string& javaPath, const std::vecto
     // After a failed wait or query the process handle stays open and the
     // Java process keeps running: the launcher never ends it.
     ::SetLastError(0);
-    const DWORD waited = ::WaitForSingleObject(process.get(), INFINITE);
+    const DWORD waited = sys::WaitForSingleObject(process.get(), INFINITE);
     if (waited == WAIT_FAILED) {
         const DWORD error = ::GetLastError();
         process.release();
@@ -163,14 +164,14 @@ std::optional<std::string> runJava(const std::string& javaPath, const std::vecto
     }
     DWORD exitCode = 0;
     ::SetLastError(0);
-    if (!::GetExitCodeProcess(process.get(), &exitCode)) {
+    if (!sys::GetExitCodeProcess(process.get(), &exitCode)) {
         const DWORD error = ::GetLastError();
         process.release();
         return "GetExitCodeProcess: " + failureMessage(error);
     }
     FILETIME creation, exit, kernel, user;
     ::SetLastError(0);
-    if (!::GetProcessTimes(process.get(), &creation, &exit, &kernel, &user)) {
+    if (!sys::GetProcessTimes(process.get(), &creation, &exit, &kernel, &user)) {
         const DWORD error = ::GetLastError();
         process.release();
         return "GetProcessTimes: " + failureMessage(error);

@@ -4,6 +4,7 @@
 #include "growing_read.hpp"
 #include "handle.hpp"
 #include "paths.hpp"
+#include "system_calls.hpp"
 #include "wide.hpp"
 
 #include <windows.h>
@@ -23,7 +24,7 @@ LauncherArguments readLauncherArguments() {
     int count = 0;
     ::SetLastError(0);
     // The array and its strings are one LocalAlloc block.
-    UniqueArgv argv(::CommandLineToArgvW(::GetCommandLineW(), &count));
+    UniqueArgv argv(sys::CommandLineToArgvW(::GetCommandLineW(), &count));
     if (!argv) {
         result.error = ::GetLastError();
         return result;
@@ -55,7 +56,7 @@ ExecutablePath readExecutablePath() {
     for (std::size_t size = kFirstSize; size != 0; size = grownBufferSize(size, count, kLargestSize)) {
         buffer.assign(size, L'\0');
         ::SetLastError(0);
-        count = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(size));
+        count = sys::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(size));
         if (count == 0) {
             result.error = ::GetLastError();
             return result;

@@ -1,6 +1,7 @@
 #include "system_message.hpp"
 
 #include "messages.hpp"
+#include "system_calls.hpp"
 #include "text.hpp"
 #include "wide.hpp"
 
@@ -17,7 +18,7 @@ constexpr DWORD kLanguageUsEnglish = 0x0409;
 // 299 units with its NUL makes the call fail rather than allocate.
 bool formatSystemMessage(DWORD code, DWORD language, std::string& out) {
     wchar_t buffer[kMessageBufferUnits];
-    const DWORD written = ::FormatMessageW(kMessageFlags, nullptr, code, language, buffer,
+    const DWORD written = sys::FormatMessageW(kMessageFlags, nullptr, code, language, buffer,
                                            kMessageBufferUnits, nullptr);
     if (written == 0) return false;
     const std::u16string units(buffer, buffer + written);
@@ -43,7 +44,7 @@ void errBox(std::string_view text) {
     const std::wstring caption = toWide(kCaption);
     // Style 0: one OK button, no icon, application-modal; no owner window.
     // Whatever the box returns, even 0 when it cannot be shown, ends alike.
-    ::MessageBoxW(nullptr, message.c_str(), caption.c_str(), 0);
+    sys::MessageBoxW(nullptr, message.c_str(), caption.c_str(), 0);
     ::ExitProcess(1);
 }
 

@@ -45,6 +45,7 @@ const BenchPrograms& benchPrograms() {
             const std::wstring key = argv[i];
             if (key == L"--launcher") found.launcher = argv[++i];
             else if (key == L"--standin") found.standin = argv[++i];
+            else if (key == L"--fault-launcher") found.faultLauncher = argv[++i];
         }
         if (argv != nullptr) LocalFree(argv);
         return found;

@@ -15,11 +15,13 @@
 
 namespace korvane::e2e {
 
-// The two programs under test, named by the driver's own arguments
-// "--launcher PATH" and "--standin PATH".
+// The programs under test, named by the driver's own arguments
+// "--launcher PATH", "--standin PATH" and "--fault-launcher PATH" (the
+// launcher's test build, whose system calls a test can make fail).
 struct BenchPrograms {
     std::wstring launcher;
     std::wstring standin;
+    std::wstring faultLauncher;
 };
 const BenchPrograms& benchPrograms();
 

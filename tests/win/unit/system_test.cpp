@@ -16,22 +16,33 @@
 namespace korvane {
 namespace {
 
-bool endsWithLineBreak(const std::string& text) {
-    return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+// The system's own US-English text for a code, whole, without the line
+// breaks that end it; empty when the system has none.
+std::string systemsOwnText(DWORD code) {
+    wchar_t buffer[4096];
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0x0409,
+                             buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+    while (n > 0 && (buffer[n - 1] == L'\r' || buffer[n - 1] == L'\n')) --n;
+    return fromWide(buffer, n);
 }
 
-TEST(SystemMessage, IsTheSystemsTextWithoutTrailingLineBreaks) {
-    for (const DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_BAD_EXE_FORMAT}) {
-        const std::string text = systemMessage(code);
-        EXPECT_FALSE(text.empty()) << code;
-        EXPECT_FALSE(endsWithLineBreak(text)) << code << ": " << text;
-        EXPECT_EQ(text.rfind("winapi error #", 0), std::string::npos) << code << ": " << text;
-        std::wstring raw(300, L'\0');
-        const DWORD n = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                                       0, raw.data(), 300, nullptr);
-        ASSERT_GT(n, 0u);
-        EXPECT_EQ(text.rfind(fromWide(raw.data(), 3), 0), 0u) << "not the system's own text: " << text;
+// Against the real system. The arguments of the call (flags, the languages
+// in their order, the buffer's size) are checked through the fault seam, by
+// the seam's own unit tests and the end-to-end table.
+TEST(SystemMessage, IsTheSystemsWholeTextWithoutTrailingLineBreaks) {
+    for (const DWORD code : {DWORD{0}, DWORD{ERROR_FILE_NOT_FOUND}, DWORD{ERROR_ACCESS_DENIED},
+                             DWORD{ERROR_BAD_EXE_FORMAT}}) {
+        const std::string expected = systemsOwnText(code);
+        ASSERT_FALSE(expected.empty()) << "the system has no text for " << code;
+        EXPECT_EQ(systemMessage(code), expected) << code;
     }
+}
+
+// ERROR_BAD_EXE_FORMAT's text names the program as an insert; with no
+// arguments to fill it, the insert must come out as the system wrote it.
+TEST(SystemMessage, KeepsInsertsAsTheSystemWritesThem) {
+    EXPECT_NE(systemMessage(ERROR_BAD_EXE_FORMAT).find("%1"), std::string::npos)
+        << systemMessage(ERROR_BAD_EXE_FORMAT);
 }
 
 TEST(SystemMessage, FallsBackToTheSignedCodeWhenTheSystemHasNoText) {
