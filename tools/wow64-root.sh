@@ -20,7 +20,7 @@ root=${KORVANE_WOW64_ROOT:-/var/cache/korvane/trixie-root}
 # Debian's archive as apt on this machine reaches it.
 mirror=${KORVANE_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 # Raise when what goes into the root changes.
-recipe="korvane-wow64-root 1: trixie minbase; wine64 libwine xvfb xauth cmake; libwine:i386 i386-windows"
+recipe="korvane-wow64-root 2: trixie minbase; wine64 libwine xvfb xauth cmake python3 hyperfine; libwine:i386 i386-windows"
 project=$(cd "$(dirname "$0")/.." && pwd)
 self=$project/tools/wow64-root.sh
 
@@ -61,7 +61,8 @@ EOF
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
-apt-get install -y -q --no-install-recommends wine64 libwine xvfb xauth cmake
+# cmake for ctest; python3 and hyperfine for the launch benchmark.
+apt-get install -y -q --no-install-recommends wine64 libwine xvfb xauth cmake python3 hyperfine
 dpkg --add-architecture i386
 apt-get update -q
 version=$(dpkg-query -W -f='${Version}' libwine)
