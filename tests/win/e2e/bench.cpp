@@ -296,10 +296,8 @@ void Launch::resume() {
 }
 
 Launch::~Launch() {
-    if (thread_ != nullptr) {
-        ResumeThread(thread_);
-        CloseHandle(thread_);
-    }
+    // A launcher never resumed is ended as it is, before it can start anything.
+    if (thread_ != nullptr) CloseHandle(thread_);
     if (process_ == nullptr) return;
     if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
         TerminateProcess(process_, 0xDEAD);
