@@ -9,9 +9,16 @@
 #
 # Build folders: build/bench-release (the i686 product, configured as the
 # release preset), build/bench-native (microbenchmarks), build/bench-w64 (the
-# x86_64 launcher that Wine runs), build/bench-launch (the launch benchmark's
-# own Windows programs); figures are also kept in build/bench-results.
-# KORVANE_BENCH_BUILD=DIR puts these folders under DIR instead of build/.
+# x86_64 launcher that Wine runs), build/bench-launch and
+# build/bench-launch-i686 (the launch benchmark's own Windows programs, of
+# either bitness); figures are also kept in build/bench-results.
+# KORVANE_BENCH_BUILD=DIR puts these folders under DIR instead of build/ (for
+# the WoW64 run DIR must lie inside the repository, which the root sees).
+#
+# The i686 release launcher itself is measured under Wine 10's WoW64 mode in
+# the trixie root of the tests (tools/wow64-root.sh), against limit programs
+# of its own bitness, on a machine that can run 32-bit x86 code; elsewhere
+# the run says that it was left out.
 # Nothing here fails on a time: only a build or a program that cannot run
 # ends it with a non-zero status.
 set -euo pipefail
@@ -93,3 +100,20 @@ measure=(--rounds 10 --runs 10 --warmup 2 --memory-runs 5)
 xvfb-run -a -s "-screen 0 1280x1024x24" /usr/bin/python3 bench/launch/measure.py \
   --korvane "$out/bench-w64/Korvane.exe" --programs "$out/bench-launch" --work "$out/bench-wine" \
   --tools "$src/tools" --json "$results/launch.json" "${measure[@]}" | tee "$results/launch.txt"
+
+echo
+echo "== Launch overhead under Wine's WoW64 mode (the i686 release launcher)"
+if ! tools/wow64-root.sh check; then
+  echo "*** this machine cannot run 32-bit x86 code: the i686 launcher was NOT measured ***"
+  exit 0
+fi
+case $out/ in
+  "$src"/*) ;;
+  *) echo "$0: the WoW64 run needs its build folders inside $src (KORVANE_BENCH_BUILD=$out)" >&2; exit 1 ;;
+esac
+tools/wow64-root.sh ensure
+build "$out/bench-launch-i686" "$src/bench/launch" -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-i686.cmake"
+echo "wine: $(tools/wow64-root.sh run /usr/lib/wine/wine64 --version) (WoW64 mode, trixie root)"
+tools/wow64-root.sh run xvfb-run -a -n 199 -s "-screen 0 1280x1024x24" /usr/bin/python3 "$src/bench/launch/measure.py" \
+  --korvane "$out/bench-release/Korvane.exe" --programs "$out/bench-launch-i686" --work "$out/bench-wow64" \
+  --tools "$src/tools" --json "$results/launch-wow64.json" "${measure[@]}" | tee "$results/launch-wow64.txt"

@@ -6,7 +6,8 @@ packages=(cmake make g++ python3 mingw-w64 g++-mingw-w64-i686-win32 g++-mingw-w6
 # The test builds use the posix thread-model compilers (see cmake/mingw-common.cmake).
 [[ ${1:-} == test ]] && packages+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix)
 if [[ ${1:-} == test ]]; then
-  packages+=(googletest libgtest-dev libbenchmark-dev wine64 xvfb xauth python3-pefile clang-14 libclang-rt-14-dev)
+  packages+=(googletest libgtest-dev libbenchmark-dev wine64 xvfb xauth python3-pefile clang-14 libclang-rt-14-dev
+             debootstrap)
   command -v node >/dev/null || packages+=(nodejs)
   command -v npm >/dev/null || packages+=(npm)
 fi

@@ -1,25 +1,61 @@
 #!/bin/bash
-# Runs every test: the pure core natively under ASan/UBSan, the i686 product
-# checked as a file (its tests compiled), and the x86_64 build of the same
-# sources under wine64 and Xvfb, in a Wine prefix of this run's own.
+# Runs every test: the pure core natively under ASan/UBSan, and its fuzzer;
+# the release launcher checked as a file; the x86_64 build of the same
+# sources under bookworm's wine64 (Wine 8); and, under Wine 10 in a Debian
+# trixie root (tools/wow64-root.sh), the release file that ships,
+# dist/Korvane.exe, with the i686 test programs in Wine's WoW64 mode. Each
+# Wine run has a prefix and an Xvfb display of its own.
+#
+# WoW64 needs a machine that runs 32-bit x86 code. Where the machine cannot
+# (some hypervisors offer no 32-bit code segment), Wine 10 runs the x86_64
+# build's suite instead, and the run says loudly that the i686 file was not
+# run. A root that cannot be made always fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test
 jobs=$(nproc)
+
+# The trixie root is made (or found) while the builds and native tests run.
+wine10_build=build/win32
+if ! tools/wow64-root.sh check; then
+  wine10_build=build/win64
+fi
+mkdir -p build
+tools/wow64-root.sh ensure > build/wow64-root.log 2>&1 &
+root_job=$!
+
+# The release launcher, written to dist/Korvane.exe as the build command does.
+tools/build.sh
+ctest --preset release
 
 cmake --preset native >/dev/null
 cmake --build --preset native -j"$jobs"
 ctest --preset native -j"$jobs"
 tests/fuzz/run.sh 10
 
-cmake --preset release >/dev/null
-cmake --build --preset release -j"$jobs"
-ctest --preset release
-
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j"$jobs"
-ctest --preset win32
+ctest --preset win32 -LE wine
 
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 -j"$jobs"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset win64
+
+if ! wait "$root_job"; then
+  cat build/wow64-root.log >&2
+  echo "$0: the trixie root for the Wine 10 run could not be made" >&2
+  exit 1
+fi
+cat build/wow64-root.log
+# In the root: Wine 10 runs the Wine tests of $wine10_build. Its Xvfb starts
+# at display 199, as the root cannot see the displays the host's runs hold.
+tools/wow64-root.sh run xvfb-run -a -n 199 -s "-screen 0 1280x1024x24" \
+  ctest --test-dir "$PWD/$wine10_build" -L wine --output-on-failure
+if [[ $wine10_build != build/win32 ]]; then
+  cat >&2 <<'EOF'
+*****************************************************************************
+* This machine cannot run 32-bit x86 code, so dist/Korvane.exe (i686) was   *
+* NOT run under Wine's WoW64 mode. Wine 10 ran the x86_64 build instead.    *
+*****************************************************************************
+EOF
+fi

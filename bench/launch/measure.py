@@ -124,7 +124,7 @@ def peak_memory(programs, install, name, hold_ms, repeats, env):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument('--korvane', type=Path, required=True, help='x86_64 Korvane.exe')
+    parser.add_argument('--korvane', type=Path, required=True, help='the Korvane.exe to measure (of the bitness of the programs)')
     parser.add_argument('--programs', type=Path, required=True, help='build folder of bench/launch')
     parser.add_argument('--work', type=Path, required=True, help='scratch folder: prefix, installation')
     parser.add_argument('--tools', type=Path, required=True, help="the repository's tools/ folder")

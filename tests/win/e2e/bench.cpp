@@ -297,14 +297,13 @@ void Launch::resume() {
 }
 
 Launch::~Launch() {
-    if (thread_ != nullptr) {
-        ResumeThread(thread_);
-        CloseHandle(thread_);
-    }
+    // A launcher never resumed is ended as it is, before it can start anything.
+    if (thread_ != nullptr) CloseHandle(thread_);
     if (process_ == nullptr) return;
     if (WaitForSingleObject(process_, 0) != WAIT_OBJECT_0) {
         TerminateProcess(process_, 0xDEAD);
-        WaitForSingleObject(process_, 5000);
+        // Its files are free only once the process is gone.
+        EXPECT_EQ(WaitForSingleObject(process_, kPatienceMs), WAIT_OBJECT_0) << "a launcher could not be ended";
     }
     CloseHandle(process_);
 }
@@ -576,7 +575,9 @@ void HeldStandin::makeEvents(Installation& install, std::uint32_t exitCode) {
 
 HeldStandin::~HeldStandin() {
     release();
-    if (launch_ && launch_->started()) WaitForSingleObject(launch_->process(), Launch::kPatienceMs);
+    // A launcher never resumed cannot end by itself; the Launch ends it.
+    if (launch_ && launch_->started() && !launch_->suspended())
+        WaitForSingleObject(launch_->process(), Launch::kPatienceMs);
 }
 
 Launch& HeldStandin::start(const LaunchRequest& request) { return launch_.emplace(request); }

@@ -173,8 +173,10 @@ enum class Dismissal { OkButton, EscapeKey, CloseButton };
 const char* dismissalName(Dismissal how);
 void PrintTo(Dismissal how, std::ostream* os);
 
-// A started launcher. The destructor ends a process that is still running, so
-// a failed test leaves nothing behind.
+// A started launcher. The destructor ends a process that is still running
+// (hung, showing a box, or held by a debugger) and waits until it is gone, so
+// that a failed test leaves no process holding the installation's files and
+// the next test does not fail because of it.
 class Launch {
 public:
     explicit Launch(const LaunchRequest& request);
@@ -186,6 +188,8 @@ public:
     Launch& operator=(const Launch&) = delete;
 
     bool started() const { return process_ != nullptr; }
+    // Created suspended and not resumed yet.
+    bool suspended() const { return thread_ != nullptr; }
     DWORD processId() const { return processId_; }
     HANDLE process() const { return process_; }
     // Lets a launcher created suspended run.

@@ -151,9 +151,41 @@ bool isNullDevice(const std::wstring& objectName) {
             objectName.compare(objectName.size() - wineSuffix.size(), wineSuffix.size(), wineSuffix) == 0);
 }
 
+// The entries of `environment` that are not in `added`, in their order.
+std::vector<std::wstring> withoutEntries(const std::vector<std::wstring>& environment,
+                                         const std::vector<std::wstring>& added) {
+    std::vector<std::wstring> rest;
+    for (const auto& entry : environment)
+        if (std::find(added.begin(), added.end(), entry) == added.end()) rest.push_back(entry);
+    return rest;
+}
+
+// The entries of `environment` that are in `added`, sorted.
+std::vector<std::wstring> onlyEntries(const std::vector<std::wstring>& environment,
+                                      const std::vector<std::wstring>& added) {
+    std::vector<std::wstring> found;
+    for (const auto& entry : environment)
+        if (std::find(added.begin(), added.end(), entry) != added.end()) found.push_back(entry);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 // Handed on whole and in block order; unpaired surrogates come through the
 // launcher's UTF-8 as U+FFFD. Also: the launcher's current directory, the
 // null device on all three standard handles, and the launcher's error mode.
+//
+// The system adds entries of its own to a child's environment when they are
+// missing (Wine: WINE*, SystemDrive, SystemRoot, PROCESSOR_*, ...), and where
+// it puts them differs between its versions and between a block it is given
+// and one it built. So the stand-in is first started directly with the same
+// block: what it sees beyond the given entries is what the system adds. The
+// launcher's child must then show exactly the expected entries, in order,
+// once those are set aside, and the same set of added ones: an entry the
+// launcher dropped, reordered, altered or added of its own fails one or the
+// other. (An environment the launcher dropped whole is shown by every case
+// that gives entries: the "Empty" case cannot see it, as the system adds the
+// same entries to an empty block as to a dropped one; it shows that nothing
+// of the launcher's own is added to an empty environment.)
 TEST_P(Inheritance, EnvironmentDirectoryHandlesAndErrorMode) {
     const auto& c = GetParam();
     Installation install(LR"(D:\App)", {L"a.jar"});
@@ -161,23 +193,21 @@ TEST_P(Inheritance, EnvironmentDirectoryHandlesAndErrorMode) {
     LaunchRequest request = launchRequestFor(install, L"", work.path());
     request.environment = c.given;
 
-    // What the system itself adds to a child's environment: Wine appends
-    // entries of its own (WINE*, SystemDrive, SystemRoot) that are missing;
-    // they reach the stand-in behind the launcher's entries.
     constexpr UINT kDriverMode = SEM_FAILCRITICALERRORS;
     SetErrorMode(kDriverMode);
     const auto baseline = runStandinDirectly(install, request);
     ASSERT_TRUE(baseline.has_value());
-    ASSERT_GE(baseline->environment.size(), c.given.size());
-    ASSERT_TRUE(std::equal(c.given.begin(), c.given.end(), baseline->environment.begin()))
-        << "the system does not hand a child its environment in order";
-    std::vector<std::wstring> expected = c.expected;
-    expected.insert(expected.end(), baseline->environment.begin() + static_cast<std::ptrdiff_t>(c.given.size()),
-                    baseline->environment.end());
+    const std::vector<std::wstring> added = withoutEntries(baseline->environment, c.given);
+    ASSERT_EQ(withoutEntries(baseline->environment, added), c.given)
+        << "the system does not hand a child the entries it was given, in order";
 
     const StandinRecord record = recordOfCleanLaunch(install, request);
 
-    EXPECT_EQ(record.environment, expected);
+    EXPECT_EQ(withoutEntries(record.environment, added), c.expected);
+    std::vector<std::wstring> addedSorted = added;
+    std::sort(addedSorted.begin(), addedSorted.end());
+    EXPECT_EQ(onlyEntries(record.environment, added), addedSorted)
+        << "the entries the system adds differ from those of a direct start";
     EXPECT_EQ(record.currentDirectory, work.path());
 
     for (const auto* handle : {&record.input, &record.output, &record.error}) {
