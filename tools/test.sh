@@ -6,19 +6,22 @@
 # dist/Korvane.exe, with the i686 test programs in Wine's WoW64 mode. Each
 # Wine run has a prefix and an Xvfb display of its own.
 #
-# WoW64 needs a machine that runs 32-bit x86 code. Where the machine cannot
-# (some hypervisors offer no 32-bit code segment), Wine 10 runs the x86_64
-# build's suite instead, and the run says loudly that the i686 file was not
-# run. A root that cannot be made always fails the run.
+# WoW64 needs a machine that runs 32-bit x86 code, which the machines this
+# was written on (under a hypervisor with no 32-bit code segment) cannot, so
+# the i686 run has not yet passed anywhere: it runs with KORVANE_WOW64=on,
+# and fails loudly on a machine that cannot run it. Otherwise Wine 10 runs
+# the x86_64 build's suite, and the run ends saying that the i686 file was
+# not run. A root that cannot be made always fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test
 jobs=$(nproc)
 
 # The trixie root is made (or found) while the builds and native tests run.
-wine10_build=build/win32
-if ! tools/wow64-root.sh check; then
-  wine10_build=build/win64
+wine10_build=build/win64
+if [[ ${KORVANE_WOW64:-off} == on ]]; then
+  tools/wow64-root.sh check
+  wine10_build=build/win32
 fi
 mkdir -p build
 tools/wow64-root.sh ensure > build/wow64-root.log 2>&1 &
@@ -54,8 +57,10 @@ tools/wow64-root.sh run xvfb-run -a -n 199 -s "-screen 0 1280x1024x24" \
 if [[ $wine10_build != build/win32 ]]; then
   cat >&2 <<'EOF'
 *****************************************************************************
-* This machine cannot run 32-bit x86 code, so dist/Korvane.exe (i686) was   *
-* NOT run under Wine's WoW64 mode. Wine 10 ran the x86_64 build instead.    *
+* dist/Korvane.exe (i686) was NOT run under Wine's WoW64 mode; Wine 10 ran  *
+* the x86_64 build instead. KORVANE_WOW64=on runs it, on a machine that     *
+* runs 32-bit x86 code ("tools/wow64-root.sh check" tells).                 *
 *****************************************************************************
 EOF
+  tools/wow64-root.sh check || true
 fi
