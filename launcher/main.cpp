@@ -63,11 +63,12 @@ void main() {
 }  // namespace korvane
 
 // The process starts here, ahead of the C runtime's start-up code, so that
-// the error mode is in place before anything else of the process runs: no
-// system error box can appear for it or, through inheritance, for the Java
-// process. The linker names this function as the image's entry point; it
-// then hands over to the C runtime's own entry, which sets up the runtime
-// and calls wWinMain.
+// the error mode is in place before the runtime and the launcher run: no
+// system error box can appear for the process or, through inheritance, for
+// the Java process. (Only the runtime's thread-local storage callbacks, which
+// the loader calls before any entry point, run earlier.) The linker names
+// this function as the image's entry point; it then hands over to the C
+// runtime's own entry, which sets up the runtime and calls wWinMain.
 extern "C" int WinMainCRTStartup();
 
 extern "C" int korvaneStart() {

@@ -24,8 +24,11 @@ if [[ ${KORVANE_WOW64:-off} == on ]]; then
   wine10_build=build/win32
 fi
 mkdir -p build
-tools/wow64-root.sh ensure > build/wow64-root.log 2>&1 &
+# In a session of its own, so that a step that fails and ends the run ends
+# the root's maker with all its children too.
+setsid tools/wow64-root.sh ensure > build/wow64-root.log 2>&1 &
 root_job=$!
+trap 'kill -- "-$root_job" 2>/dev/null || true' EXIT
 
 # The release launcher, written to dist/Korvane.exe as the build command does.
 tools/build.sh

@@ -107,7 +107,7 @@ std::optional<std::string> readEnvironmentVariable(const std::string& name) {
     for (std::size_t size = kFirstSize; size != 0; size = grownBufferSize(size, count, kLargestSize)) {
         value.assign(size, L'\0');
         ::SetLastError(0);
-        count = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(size));
+        count = sys::GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(size));
         if (count == 0) {
             // 0 is both "not set" and "set to an empty value".
             if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;

@@ -1,5 +1,6 @@
-// The system calls whose failures the launcher reports, each called as
-// sys::Name at its one place in the Windows layer.
+// The system calls whose failures the launcher reports or whose answers it
+// must survive, each called as sys::Name at its one place in the Windows
+// layer.
 //
 // In the product these are the system's own functions, so a call compiles
 // to exactly what calling the function directly would. A test build defines
@@ -22,6 +23,7 @@ using ::CreateFileW;
 using ::CreateProcessW;
 using ::DuplicateHandle;
 using ::FormatMessageW;
+using ::GetEnvironmentVariableW;
 using ::GetExitCodeProcess;
 using ::GetFileAttributesExW;
 using ::GetModuleFileNameW;
@@ -37,6 +39,7 @@ decltype(::CreateFileW) CreateFileW;
 decltype(::CreateProcessW) CreateProcessW;
 decltype(::DuplicateHandle) DuplicateHandle;
 decltype(::FormatMessageW) FormatMessageW;
+decltype(::GetEnvironmentVariableW) GetEnvironmentVariableW;
 decltype(::GetExitCodeProcess) GetExitCodeProcess;
 decltype(::GetFileAttributesExW) GetFileAttributesExW;
 decltype(::GetModuleFileNameW) GetModuleFileNameW;

@@ -46,8 +46,16 @@ std::vector<std::string> storyOf(const std::vector<SeamEvent>& events) {
     for (const auto& e : events) {
         std::string line = e.call;
         const std::string failure = e.failed ? " fail " + e.result("error") : "";
-        if (e.call == "CommandLineToArgvW" || e.call == "GetModuleFileNameW") {
+        if (e.call == "CommandLineToArgvW") {
             line += failure;
+        } else if (e.call == "GetModuleFileNameW") {
+            line += " " + e.arg("size");
+            if (e.failed) line += failure;
+            else if (e.result("count") == e.arg("size")) line += " cut";
+        } else if (e.call == "GetEnvironmentVariableW") {
+            line += " " + e.arg("name") + " " + e.arg("size");
+            if (e.failed) line += failure;
+            else if (e.result("count") == e.arg("size")) line += " cut";
         } else if (e.call == "GetFileAttributesExW") {
             line += " " + e.arg("name") + failure;
         } else if (e.call == "CreateFileW") {
@@ -155,6 +163,7 @@ enum class Setup {
     NoJars,              // no folder lib
     Runs,                // the stand-in, ending with 0
     RunsFromExtension,   // the stand-in found as javaw.exe.com
+    NoRuntime,           // a.jar, but no folder jre
     Held,                // the stand-in, held running until the test ends
 };
 
@@ -174,11 +183,12 @@ const std::wstring kStartFailure = LR"(fork/exec D:\App\jre\bin\javaw.exe: )";
 const std::wstring kStartFailureFromExtension = LR"(fork/exec D:\App\jre\bin\javaw.exe.com: )";
 
 const Story kArguments = {"CommandLineToArgvW"};
-const Story kPathRead = {"GetModuleFileNameW"};
+const Story kPathRead = {"GetModuleFileNameW 260"};
 const Story kLibListed = {R"(GetFileAttributesExW D:\App\lib)"};
-const Story kRuntimeFound = {"GetFileAttributesExW " + kRuntime};
-const Story kRuntimeFoundByExtension = {"GetFileAttributesExW " + kRuntime + " fail 2",
-                                        "GetFileAttributesExW " + kRuntime + ".com"};
+const Story kPathExtRead = {"GetEnvironmentVariableW PATHEXT 64"};
+const Story kRuntimeFound = kPathExtRead + Story{"GetFileAttributesExW " + kRuntime};
+const Story kRuntimeFoundByExtension = kPathExtRead + Story{"GetFileAttributesExW " + kRuntime + " fail 2",
+                                                            "GetFileAttributesExW " + kRuntime + ".com"};
 const Story kUpToTheRuntime = kArguments + kPathRead + kLibListed;
 const Story kNulOpened = {"CreateFileW NUL read -> NUL1", "CreateFileW NUL write -> NUL2",
                           "CreateFileW NUL write -> NUL3"};
@@ -270,9 +280,18 @@ INSTANTIATE_TEST_SUITE_P(
         // The executable's path: its code's message alone, and nothing of
         // the installation is looked at.
         FaultCase{"PathReadFails", Setup::Runs, L"GetModuleFileNameW=fail:1001", true, L"", 1001,
-                  kArguments + Story{"GetModuleFileNameW fail 1001"} + messageOf("0x3e9") + kBox},
+                  kArguments + Story{"GetModuleFileNameW 260 fail 1001"} + messageOf("0x3e9") + kBox},
         FaultCase{"PathReadFailsWithoutCode", Setup::Runs, L"GetModuleFileNameW=fail:0", true, L"", 0,
-                  kArguments + Story{"GetModuleFileNameW fail 0"} + messageOf("0x0") + kBox},
+                  kArguments + Story{"GetModuleFileNameW 260 fail 0"} + messageOf("0x0") + kBox},
+        // A path that never fits: the buffer doubles from 260 units up to the
+        // longest path the system can hold, then the read fails as too long.
+        FaultCase{"PathNeverFits", Setup::Runs, L"GetModuleFileNameW=cut:122", true, L"", 122,
+                  kArguments +
+                      Story{"GetModuleFileNameW 260 cut", "GetModuleFileNameW 520 cut", "GetModuleFileNameW 1040 cut",
+                            "GetModuleFileNameW 2080 cut", "GetModuleFileNameW 4160 cut",
+                            "GetModuleFileNameW 8320 cut", "GetModuleFileNameW 16640 cut",
+                            "GetModuleFileNameW 32768 cut"} +
+                      messageOf("0x7a") + kBox},
         // The launcher's own command line cannot be split: nothing else runs.
         FaultCase{"ArgumentSplitFails", Setup::Runs, L"CommandLineToArgvW=fail:1002", true,
                   L"CommandLineToArgvW: ", 1002,
@@ -280,6 +299,23 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ArgumentSplitFailsWithoutCode", Setup::Runs, L"CommandLineToArgvW=fail:0", true,
                   L"CommandLineToArgvW: invalid argument", std::nullopt,
                   Story{"CommandLineToArgvW fail 0"} + kBox},
+        // A system that never lets PATHEXT fit: the buffer doubles up to the
+        // largest value a variable can hold, then PATHEXT counts as not set,
+        // so the default list is tried, not the ".com" it was set to.
+        FaultCase{"PathExtNeverFits", Setup::NoRuntime, L"GetEnvironmentVariableW=cut:122", true,
+                  LR"(exec: "D:\\App\\jre\\bin\\javaw.exe": file does not exist)", std::nullopt,
+                  kUpToTheRuntime +
+                      Story{"GetEnvironmentVariableW PATHEXT 64 cut", "GetEnvironmentVariableW PATHEXT 128 cut",
+                            "GetEnvironmentVariableW PATHEXT 256 cut", "GetEnvironmentVariableW PATHEXT 512 cut",
+                            "GetEnvironmentVariableW PATHEXT 1024 cut", "GetEnvironmentVariableW PATHEXT 2048 cut",
+                            "GetEnvironmentVariableW PATHEXT 4096 cut", "GetEnvironmentVariableW PATHEXT 8192 cut",
+                            "GetEnvironmentVariableW PATHEXT 16384 cut", "GetEnvironmentVariableW PATHEXT 32768 cut",
+                            "GetFileAttributesExW " + kRuntime + " fail 3",
+                            "GetFileAttributesExW " + kRuntime + ".com fail 3",
+                            "GetFileAttributesExW " + kRuntime + ".exe fail 3",
+                            "GetFileAttributesExW " + kRuntime + ".bat fail 3",
+                            "GetFileAttributesExW " + kRuntime + ".cmd fail 3"} +
+                      kBox},
         // The null device: the handles already opened are closed in the
         // order they were opened.
         FaultCase{"NulInputOpenFails", Setup::Runs, L"CreateFileW#1=fail:1003", true, L"open NUL: ", 1003,

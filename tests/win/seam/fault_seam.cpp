@@ -14,6 +14,12 @@
 //                that does not fit the caller's buffer with its NUL fails
 //                with ERROR_INSUFFICIENT_BUFFER; "\r", "\n", "\;" and "\\"
 //                stand for a carriage return, a line feed, ";" and "\"
+//   cut:CODE     GetModuleFileNameW answers as for a path that does not fit
+//                the caller's buffer: the buffer filled with a cut path and
+//                its NUL, the buffer's size as the count, CODE as the
+//                last-error value; GetEnvironmentVariableW answers every
+//                buffer with the buffer's own size, as a system would that
+//                never lets the value fit
 // A selection that names an unknown call or action ends the process with
 // kBadSelectionStatus before anything is called.
 //
@@ -45,7 +51,7 @@ namespace {
 
 constexpr UINT kBadSelectionStatus = 0x5EA3;
 
-enum class Action { Fail, Return, Text };
+enum class Action { Fail, Return, Text, Cut };
 
 struct Fault {
     std::string call;
@@ -93,7 +99,8 @@ std::wstring environmentValue(const wchar_t* name) {
 
 bool isKnownCall(const std::string& call) {
     for (const char* known : {"CloseHandle", "CommandLineToArgvW", "CreateFileW", "CreateProcessW", "DuplicateHandle",
-                              "FormatMessageW", "GetExitCodeProcess", "GetFileAttributesExW", "GetModuleFileNameW",
+                              "FormatMessageW", "GetEnvironmentVariableW", "GetExitCodeProcess", "GetFileAttributesExW",
+                              "GetModuleFileNameW",
                               "GetProcessTimes", "MessageBoxW", "WaitForSingleObject"}) {
         if (call == known) return true;
     }
@@ -149,6 +156,9 @@ Fault parseFault(const std::wstring& entry) {
         fault.value = parseNumber(argument, entry);
     } else if (kind == L"return" && (fault.call == "WaitForSingleObject" || fault.call == "MessageBoxW")) {
         fault.action = Action::Return;
+        fault.value = parseNumber(argument, entry);
+    } else if (kind == L"cut" && (fault.call == "GetModuleFileNameW" || fault.call == "GetEnvironmentVariableW")) {
+        fault.action = Action::Cut;
         fault.value = parseNumber(argument, entry);
     } else if (kind == L"text" && fault.call == "FormatMessageW") {
         fault.action = Action::Text;
@@ -297,11 +307,24 @@ Result failWith(const Fault& fault, Result failure) {
 
 }  // namespace
 
+// What the system gives for a path longer than the buffer: as much of it as
+// fits with a NUL, and the buffer's size.
+DWORD cutPath(const Fault& fault, LPWSTR buffer, DWORD size) {
+    if (size == 0) return failWith(fault, DWORD{0});
+    for (DWORD i = 0; i + 1 < size; ++i) buffer[i] = L'x';
+    buffer[size - 1] = L'\0';
+    ::SetLastError(fault.value);
+    return size;
+}
+
 DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
     Line line("GetModuleFileNameW");
     line.pointer("module", module).number("size", size);
     const Fault* fault = faultFor("GetModuleFileNameW");
-    const DWORD count = fault ? failWith(*fault, DWORD{0}) : ::GetModuleFileNameW(module, buffer, size);
+    DWORD count;
+    if (fault == nullptr) count = ::GetModuleFileNameW(module, buffer, size);
+    else if (fault->action == Action::Cut) count = cutPath(*fault, buffer, size);
+    else count = failWith(*fault, DWORD{0});
     const DWORD error = ::GetLastError();
     line.result();
     if (count == 0) line.failed(error, fault);
@@ -435,6 +458,27 @@ BOOL WINAPI GetProcessTimes(HANDLE process, LPFILETIME creation, LPFILETIME exit
     else line.word("ok");
     line.write();
     return ok;
+}
+
+DWORD WINAPI GetEnvironmentVariableW(LPCWSTR name, LPWSTR buffer, DWORD size) {
+    Line line("GetEnvironmentVariableW");
+    line.text("name", name).number("size", size);
+    const Fault* fault = faultFor("GetEnvironmentVariableW");
+    DWORD count;
+    if (fault == nullptr) {
+        count = ::GetEnvironmentVariableW(name, buffer, size);
+    } else if (fault->action == Action::Cut) {
+        ::SetLastError(fault->value);
+        count = size;
+    } else {
+        count = failWith(*fault, DWORD{0});
+    }
+    const DWORD error = ::GetLastError();
+    line.result();
+    if (count == 0) line.failed(error, fault);
+    else line.number("count", count);
+    line.write();
+    return count;
 }
 
 BOOL WINAPI GetFileAttributesExW(LPCWSTR name, GET_FILEEX_INFO_LEVELS level, LPVOID information) {
