@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "reparse.hpp"
 #include "text.hpp"
 #include "unicode_tables.hpp"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::uint32_t kErrorFileNotFound = 2;
 constexpr std::uint32_t kErrorAccessDenied = 5;
-constexpr std::uint32_t kErrorNotAReparsePoint = 4390;
 
 std::string fakeMessage(std::uint32_t code) { return "message #" + std::to_string(code); }
 

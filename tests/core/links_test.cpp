@@ -1,4 +1,5 @@
 #include "links.hpp"
+#include "reparse.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr std::uint32_t kErrorFileNotFound = 2;
 constexpr std::uint32_t kErrorAccessDenied = 5;
-constexpr std::uint32_t kErrorNotAReparsePoint = 4390;
 constexpr std::uint32_t kAttributeArchive = 0x20;
 
 struct FakeEntry {

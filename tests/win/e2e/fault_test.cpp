@@ -22,14 +22,6 @@ namespace {
 using seam::SeamEvent;
 using seam::readSeamLog;
 
-std::wstring fromUtf8(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
-}
-
 // The record told as one line per call, handles named after where they came
 // from: NUL1 to NUL3 in the order opened, COPY1 to COPY3 in the order made,
 // PROCESS and THREAD. A handle of unknown origin keeps its value, so that it
@@ -116,7 +108,7 @@ void expectFixedArguments(const std::vector<SeamEvent>& events, const std::wstri
             EXPECT_EQ(e.arg("arguments"), "0");
         } else if (e.call == "MessageBoxW") {
             EXPECT_EQ(e.arg("owner"), "0");
-            EXPECT_EQ(fromUtf8(e.arg("text")), boxText);
+            EXPECT_EQ(e.arg("text"), narrow(boxText));
             EXPECT_EQ(e.arg("caption"), "Korvane");
             EXPECT_EQ(e.arg("style"), "0x0");
         } else if (e.call == "CreateFileW") {

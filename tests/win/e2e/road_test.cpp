@@ -151,23 +151,19 @@ bool isNullDevice(const std::wstring& objectName) {
             objectName.compare(objectName.size() - wineSuffix.size(), wineSuffix.size(), wineSuffix) == 0);
 }
 
-// The entries of `environment` that are not in `added`, in their order.
-std::vector<std::wstring> withoutEntries(const std::vector<std::wstring>& environment,
-                                         const std::vector<std::wstring>& added) {
-    std::vector<std::wstring> rest;
+// The entries of `environment` that are in `set` (or, with `inSet` false,
+// that are not), in their order.
+std::vector<std::wstring> entriesBy(const std::vector<std::wstring>& environment, const std::vector<std::wstring>& set,
+                                    bool inSet) {
+    std::vector<std::wstring> kept;
     for (const auto& entry : environment)
-        if (std::find(added.begin(), added.end(), entry) == added.end()) rest.push_back(entry);
-    return rest;
+        if ((std::find(set.begin(), set.end(), entry) != set.end()) == inSet) kept.push_back(entry);
+    return kept;
 }
 
-// The entries of `environment` that are in `added`, sorted.
-std::vector<std::wstring> onlyEntries(const std::vector<std::wstring>& environment,
-                                      const std::vector<std::wstring>& added) {
-    std::vector<std::wstring> found;
-    for (const auto& entry : environment)
-        if (std::find(added.begin(), added.end(), entry) != added.end()) found.push_back(entry);
-    std::sort(found.begin(), found.end());
-    return found;
+std::vector<std::wstring> sorted(std::vector<std::wstring> entries) {
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 // Handed on whole and in block order; unpaired surrogates come through the
@@ -197,16 +193,14 @@ TEST_P(Inheritance, EnvironmentDirectoryHandlesAndErrorMode) {
     SetErrorMode(kDriverMode);
     const auto baseline = runStandinDirectly(install, request);
     ASSERT_TRUE(baseline.has_value());
-    const std::vector<std::wstring> added = withoutEntries(baseline->environment, c.given);
-    ASSERT_EQ(withoutEntries(baseline->environment, added), c.given)
+    const std::vector<std::wstring> added = entriesBy(baseline->environment, c.given, false);
+    ASSERT_EQ(entriesBy(baseline->environment, added, false), c.given)
         << "the system does not hand a child the entries it was given, in order";
 
     const StandinRecord record = recordOfCleanLaunch(install, request);
 
-    EXPECT_EQ(withoutEntries(record.environment, added), c.expected);
-    std::vector<std::wstring> addedSorted = added;
-    std::sort(addedSorted.begin(), addedSorted.end());
-    EXPECT_EQ(onlyEntries(record.environment, added), addedSorted)
+    EXPECT_EQ(entriesBy(record.environment, added, false), c.expected);
+    EXPECT_EQ(sorted(entriesBy(record.environment, added, true)), sorted(added))
         << "the entries the system adds differ from those of a direct start";
     EXPECT_EQ(record.currentDirectory, work.path());
 

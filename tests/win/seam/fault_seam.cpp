@@ -34,6 +34,7 @@
 #include "system_calls.hpp"
 
 #include "fault_seam.hpp"
+#include "wide.hpp"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -72,16 +73,8 @@ struct Seam {
     HANDLE log = INVALID_HANDLE_VALUE;
 };
 
-std::string toUtf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr,
-                          nullptr);
-    return out;
-}
-
+// The system's own call: the launcher's reader of variables goes through
+// the seam itself.
 std::wstring environmentValue(const wchar_t* name) {
     const DWORD needed = ::GetEnvironmentVariableW(name, nullptr, 0);
     if (needed == 0) return {};
@@ -92,7 +85,7 @@ std::wstring environmentValue(const wchar_t* name) {
 }
 
 [[noreturn]] void badSelection(const std::wstring& entry) {
-    const std::string message = "fault seam: bad selection entry \"" + toUtf8(entry) + "\"\n";
+    const std::string message = "fault seam: bad selection entry \"" + fromWide(entry) + "\"\n";
     ::OutputDebugStringA(message.c_str());
     ::ExitProcess(kBadSelectionStatus);
 }
@@ -144,7 +137,7 @@ Fault parseFault(const std::wstring& entry) {
         if (fault.ordinal == 0) badSelection(entry);
         call.resize(hash);
     }
-    fault.call = toUtf8(call);
+    fault.call = fromWide(call);
     if (!isKnownCall(fault.call)) badSelection(entry);
     const std::wstring action = entry.substr(equals + 1);
     const auto colon = action.find(L':');
@@ -249,7 +242,7 @@ public:
     }
     Line& text(const char* key, std::wstring_view value) {
         std::string quoted = "\"";
-        for (const char c : toUtf8(value)) {
+        for (const char c : fromWide(value)) {
             switch (c) {
             case '\\': quoted += "\\\\"; break;
             case '"': quoted += "\\\""; break;
