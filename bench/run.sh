@@ -22,6 +22,9 @@
 # Nothing here fails on a time: only a build or a program that cannot run
 # ends it with a non-zero status.
 set -euo pipefail
+# Address-space randomisation off, as in the tests, so no start under Wine
+# fails by chance (see the file).
+source "$(dirname "$0")/../tools/no-aslr.sh"
 cd "$(dirname "$0")/.."
 src=$PWD
 quick=0

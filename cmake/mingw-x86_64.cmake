@@ -1,5 +1,6 @@
 # Cross build for 64-bit Windows: the same sources, run by the tests under
-# wine64, since this machine cannot execute 32-bit code.
+# bookworm's wine64 (Wine 8, which has no WoW64 mode), and under Wine 10 on a
+# machine that cannot run 32-bit x86 code.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(KORVANE_MINGW_TRIPLE x86_64-w64-mingw32)

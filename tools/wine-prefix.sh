@@ -3,6 +3,8 @@
 # One persistent wineserver serves the whole run, so its start-up is paid once.
 # The same script serves bookworm's Wine 8 and, in the trixie root, Wine 10.
 set -euo pipefail
+# Address-space randomisation off for Wine and all it starts (see the file).
+source "$(dirname "$0")/no-aslr.sh"
 action=$1
 prefix=$2
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

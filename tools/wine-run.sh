@@ -3,6 +3,8 @@
 # Drives D: and E: are mapped to fresh temporary folders for this run alone;
 # arguments that are absolute Unix paths are handed on as Z: paths.
 set -euo pipefail
+# Address-space randomisation off for Wine and all it starts (see the file).
+source "$(dirname "$0")/no-aslr.sh"
 prefix=$1
 shift
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -6,6 +6,7 @@
 # root of its own.
 #
 #   tools/wow64-root.sh check        fails unless this machine can run 32-bit code
+#   tools/wow64-root.sh archive      prints the Debian archive the root comes from
 #   tools/wow64-root.sh ensure       makes the root unless a finished one is there
 #   tools/wow64-root.sh run CMD...   runs CMD in the root, the project mounted at
 #                                    its own path (the tests hand paths on as Z:)
@@ -17,15 +18,20 @@
 # with it: nothing stays mounted on the host.
 set -euo pipefail
 root=${KORVANE_WOW64_ROOT:-/var/cache/korvane/trixie-root}
-# Debian's archive as apt on this machine reaches it.
-mirror=${KORVANE_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+# Debian's archive comes from this machine's own apt configuration (see
+# debian_archive below), so the root is made from wherever the host already
+# reaches Debian: a mirror, a proxy or a pinned snapshot.
+# KORVANE_DEBIAN_MIRROR overrides it.
+mirror=${KORVANE_DEBIAN_MIRROR:-}
 # Raise when what goes into the root changes.
 recipe="korvane-wow64-root 2: trixie minbase; wine64 libwine xvfb xauth cmake python3 hyperfine; libwine:i386 i386-windows"
 project=$(cd "$(dirname "$0")/.." && pwd)
 self=$project/tools/wow64-root.sh
 
 die() { echo "$0: $*" >&2; exit 1; }
-[[ $(id -u) -eq 0 ]] || die "making and entering the trixie root needs root (debootstrap, chroot, mounts)"
+need_root() {
+  [[ $(id -u) -eq 0 ]] || die "making and entering the trixie root needs root (debootstrap, chroot, mounts)"
+}
 
 # ---- Inside the private mount namespace (internal) ---------------------------
 
@@ -84,7 +90,83 @@ EOF
   rm -f "$r/provision.sh"
 }
 
+codename_of() {  # codename_of ETC: the release named in ETC/os-release
+  (. "$1/os-release" 2>/dev/null && echo "${VERSION_CODENAME:-}") || true
+}
+
+# Prints the URI of Debian's main archive as apt uses it on the machine whose
+# configuration is under ETC (/etc here): the first enabled "deb" entry, in
+# apt's reading order, whose suite is that machine's own release (its
+# codename; not -updates, -security and the like) and whose components
+# include main. Both forms of entry are read: deb822 stanzas in
+# sources.list.d/*.sources and one-line entries in sources.list and
+# sources.list.d/*.list; apt skips other file names, and so does this.
+debian_archive() {  # debian_archive ETC
+  local etc=$1 codename
+  codename=$(codename_of "$etc")
+  [[ -n $codename ]] || return 1
+  local files=() f
+  [[ -f $etc/apt/sources.list ]] && files+=("$etc/apt/sources.list")
+  # apt reads sources.list.d in file-name order, both forms mixed.
+  while IFS= read -r f; do files+=("$f"); done < <(
+    find "$etc/apt/sources.list.d" -maxdepth 1 -type f \( -name '*.list' -o -name '*.sources' \) 2>/dev/null |
+      LC_ALL=C sort)
+  ((${#files[@]})) || return 1
+  awk -v codename="$codename" '
+    function has(list, word,   n, i, w) {
+      n = split(list, w, /[ \t]+/)
+      for (i = 1; i <= n; i++) if (w[i] == word) return 1
+      return 0
+    }
+    function found(uri) { print uri; done = 1; exit }
+    # The end of a deb822 stanza: does it name the archive?
+    function stanza_end(   n, i, u) {
+      if (has(field["types"], "deb") && tolower(field["enabled"]) != "no" &&
+          has(field["suites"], codename) && has(field["components"], "main")) {
+        n = split(field["uris"], u, /[ \t]+/)
+        for (i = 1; i <= n; i++) if (u[i] != "") found(u[i])
+      }
+      split("", field)
+      last = ""
+    }
+    FNR == 1 { if (deb822) stanza_end(); deb822 = FILENAME ~ /[.]sources$/ }
+    # deb822: field names are case-insensitive, a value may go on over
+    # indented lines, and "Enabled: no" turns the stanza off.
+    deb822 {
+      if ($0 ~ /^#/) next
+      if ($0 ~ /^[ \t]*$/) { stanza_end(); next }
+      if ($0 ~ /^[ \t]/) { if (last != "") field[last] = field[last] " " $0; next }
+      colon = index($0, ":")
+      if (colon == 0) next
+      last = tolower(substr($0, 1, colon - 1))
+      value = substr($0, colon + 1)
+      gsub(/^[ \t]+|[ \t]+$/, "", value)
+      field[last] = value
+      next
+    }
+    # One-line form: deb [options] URI SUITE COMPONENT...
+    {
+      sub(/#.*/, "")
+      gsub(/\[[^]]*\]/, "")
+      if ($1 == "deb" && $3 == codename)
+        for (i = 4; i <= NF; i++) if ($i == "main") found($2)
+    }
+    END { if (!done && deb822) stanza_end() }
+  ' "${files[@]}" | sed 's:/*$::'
+}
+
+# The archive the root is made from: KORVANE_DEBIAN_MIRROR, or else the one
+# in the apt configuration under ETC.
+archive() {  # archive ETC
+  local uri=$mirror
+  [[ -n $uri ]] || uri=$(debian_archive "$1") || true
+  [[ -n $uri ]] ||
+    die "found no Debian archive in the apt sources under $1/apt (sources.list, sources.list.d/*.list, sources.list.d/*.sources): no enabled \"deb\" entry for suite \"$(codename_of "$1")\" with component main; set KORVANE_DEBIAN_MIRROR to the archive to make the trixie root from"
+  echo "$uri"
+}
+
 make_root() {
+  mirror=$(archive /etc)
   mkdir -p "$(dirname "$root")"
   # A scratch root of a run that died, or a root of an older recipe.
   rm -rf "$root".new.*
@@ -131,6 +213,7 @@ case ${1:-} in
       die "this machine cannot run 32-bit x86 code (the kernel's 32-bit user code segment is not usable), so Wine's WoW64 mode cannot run the i686 launcher here"
     ;;
   ensure)
+    need_root
     mkdir -p "$(dirname "$root")"
     # One maker at a time; the others wait and then reuse its root.
     exec 9>"$root.lock"
@@ -141,7 +224,13 @@ case ${1:-} in
       make_root
     fi
     ;;
+  archive)
+    # The archive the root would be made from; ETC (default /etc) lets a
+    # test point the lookup at a configuration of its own.
+    archive "${2:-/etc}"
+    ;;
   run)
+    need_root
     shift
     [[ -f $root/.korvane-root ]] || die "no trixie root at $root; run '$0 ensure' first"
     exec unshare --mount --propagation private -- "$self" __enter "$root" "$@"
@@ -150,5 +239,5 @@ case ${1:-} in
     shift
     enter "$@"
     ;;
-  *) echo "usage: $0 check | ensure | run CMD..." >&2; exit 2 ;;
+  *) echo "usage: $0 check | archive [ETC] | ensure | run CMD..." >&2; exit 2 ;;
 esac

@@ -4,6 +4,8 @@
 # The launcher must list the jars through it and start the runtime. A message
 # box instead would never be dismissed here, so the time-out fails the test.
 set -euo pipefail
+# Address-space randomisation off for Wine and all it starts (see the file).
+source "$(dirname "$0")/../../../tools/no-aslr.sh"
 prefix=$1 launcher=$2 standin=$3
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 work=$(mktemp -d /tmp/korvane-symlink.XXXXXX)
