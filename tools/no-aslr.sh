@@ -9,5 +9,11 @@
 # ("failed to map the shared user data"), so a test would fail by chance.
 # ADDR_NO_RANDOMIZE is bit 0x0040000 of the personality.
 if (( (0x$(cat /proc/self/personality) & 0x0040000) == 0 )); then
+  if [[ -n ${KORVANE_NO_ASLR_TRIED:-} ]]; then
+    echo "$0: address-space randomisation is still on after setarch -R" >&2
+    exit 1
+  fi
+  export KORVANE_NO_ASLR_TRIED=1
   exec setarch "$(uname -m)" -R /bin/bash "$0" "$@"
 fi
+unset KORVANE_NO_ASLR_TRIED
