@@ -2,7 +2,8 @@
 # The trixie root is made from the Debian archive that the machine's own apt
 # configuration names. Each case lays out an /etc of its own and checks the
 # archive that tools/wow64-root.sh finds there, or that it finds none and
-# says so.
+# says so. The lookup hands a URI on as written (less trailing slashes), so
+# the cases use bare placeholders ("uri-NAME/...") in place of addresses.
 set -uo pipefail
 tool=$(cd "$(dirname "$0")/../.." && pwd)/tools/wow64-root.sh
 work=$(mktemp -d /tmp/korvane-archive.XXXXXX)
@@ -34,90 +35,90 @@ expect_none() {  # expect_none NAME: no archive, a failure that says so
 }
 
 etc sources.list.d/debian.sources 'Types: deb
-# a comment: http://old.example/debian
-URIs: http://mirror.example/debian/
+# a comment: uri-old/debian
+URIs: uri-mirror/debian/
 Suites: bookworm bookworm-updates
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 
 Types: deb
-URIs: http://mirror.example/debian-security
+URIs: uri-mirror/debian-security
 Suites: bookworm-security
 Components: main'
-expect "deb822, trailing slash dropped" http://mirror.example/debian
+expect "deb822, trailing slash dropped" uri-mirror/debian
 
 etc sources.list.d/debian.sources 'Types: deb
-URIs: http://mirror.example/debian-security
+URIs: uri-mirror/debian-security
 Suites: bookworm-security
 Components: main
 
 Types: deb-src
-URIs: http://src.example/debian
+URIs: uri-src/debian
 Suites: bookworm
 Components: main
 
 Types: deb
-URIs: http://off.example/debian
+URIs: uri-off/debian
 Suites: bookworm
 Components: main
 Enabled: no
 
 types: deb
 uris:
- http://snapshot.example/archive/debian/20250520T000000Z
+ uri-snapshot/archive/debian/20250520T000000Z
 suites: bookworm
 components: contrib main'
 expect "security, sources and disabled stanzas skipped; lower-case fields, value on the next line" \
-  http://snapshot.example/archive/debian/20250520T000000Z
+  uri-snapshot/archive/debian/20250520T000000Z
 
 etc sources.list.d/a-third-party.sources 'Types: deb
-URIs: http://vendor.example/node
+URIs: uri-vendor/node
 Suites: nodistro
 Components: main
 
 Types: deb
-URIs: http://vendor.example/debian
+URIs: uri-vendor/debian
 Suites: bookworm
 Components: contrib non-free' \
-  sources.list.d/b-old.list.disabled 'deb http://disabled.example/debian bookworm main' \
+  sources.list.d/b-old.list.disabled 'deb uri-disabled/debian bookworm main' \
   sources.list.d/c-debian.sources 'Types: deb
-URIs: http://proxy.example:3142/debian
+URIs: uri-proxy/debian
 Suites: bookworm
 Components: main'
-expect "other suites, other components and other file names skipped" http://proxy.example:3142/debian
+expect "other suites, other components and other file names skipped" uri-proxy/debian
 
-etc sources.list '# deb http://commented.example/debian bookworm main
-deb-src http://src.example/debian bookworm main
-deb http://mirror.example/debian-security bookworm-security main
-deb [arch=amd64 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://one.example/debian bookworm main contrib # the archive' \
+etc sources.list '# deb uri-commented/debian bookworm main
+deb-src uri-src/debian bookworm main
+deb uri-mirror/debian-security bookworm-security main
+deb [arch=amd64 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] uri-one/debian bookworm main contrib # the archive' \
   sources.list.d/debian.sources 'Types: deb
-URIs: http://later.example/debian
+URIs: uri-later/debian
 Suites: bookworm
 Components: main'
-expect "one-line form with options, read before sources.list.d" http://one.example/debian
+expect "one-line form with options, read before sources.list.d" uri-one/debian
 
-etc sources.list.d/a.list 'deb http://list.example/debian bookworm-updates main' \
+etc sources.list.d/a.list 'deb uri-list/debian bookworm-updates main' \
   sources.list.d/b.sources 'Types: deb
-URIs: http://first.example/debian
+URIs: uri-first/debian
 Suites: bookworm
 Components: main' \
-  sources.list.d/c.list 'deb http://second.example/debian bookworm main'
-expect "both forms in file-name order" http://first.example/debian
+  sources.list.d/c.list 'deb uri-second/debian bookworm main'
+expect "both forms in file-name order" uri-first/debian
 
 etc sources.list.d/debian.sources 'Types: deb
-URIs: http://mirror.example/debian
+URIs: uri-mirror/debian
 Suites: bookworm-updates
 Components: main'
 expect_none "only an updates suite"
 
 etc sources.list.d/debian.sources.disabled 'Types: deb
-URIs: http://mirror.example/debian
+URIs: uri-mirror/debian
 Suites: bookworm
 Components: main'
 expect_none "no file apt reads"
 
-if got=$(KORVANE_DEBIAN_MIRROR=http://override.example/debian "$tool" archive "$dir") &&
-   [[ $got == http://override.example/debian ]]; then passed=$((passed + 1)); else
+if got=$(KORVANE_DEBIAN_MIRROR=uri-override/debian "$tool" archive "$dir") &&
+   [[ $got == uri-override/debian ]]; then passed=$((passed + 1)); else
   failed=$((failed + 1)); echo "FAIL KORVANE_DEBIAN_MIRROR does not override: got '$got'"; fi
 
 echo "$passed passed, $failed failed"
