@@ -4,10 +4,8 @@
 # The launcher must list the jars through it and start the runtime. A message
 # box instead would never be dismissed here, so the time-out fails the test.
 set -euo pipefail
-# Address-space randomisation off for Wine and all it starts (see the file).
-source "$(dirname "$0")/../../../tools/no-aslr.sh"
 prefix=$1 launcher=$2 standin=$3
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine_run=$(dirname "$0")/../../../tools/wine-run.sh
 work=$(mktemp -d /tmp/korvane-symlink.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/App/jre/bin" "$work/shared"
@@ -16,7 +14,7 @@ ln -s ../shared "$work/App/lib"
 cp "$launcher" "$work/App/Korvane.exe"
 cp "$standin" "$work/App/jre/bin/javaw.exe"
 status=0
-timeout 60 /usr/lib/wine/wine64 "Z:${work//\//\\}\\App\\Korvane.exe" || status=$?
+timeout 60 "$wine_run" "$prefix" "$work/App/Korvane.exe" || status=$?
 if [[ $status -ne 0 ]]; then
   echo "launcher ended with status $status: it reported a failure (124: its box waited)"
   exit 1
